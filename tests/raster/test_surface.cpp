@@ -1,0 +1,34 @@
+#include "tests/raster/test_surface.h"
+
+#include <algorithm>
+
+TestSurface::TestSurface(int width, int height, std::uint8_t fill)
+    : width_(width),
+      height_(height),
+      memory_(static_cast<std::size_t>(width) * height + 2 * kGuardBytes, kGuardByte),
+      rows_(height) {
+  for (int y = 0; y < height; ++y) rows_[y] = memory_.data() + kGuardBytes + static_cast<std::size_t>(y) * width;
+  Fill(fill);
+}
+
+void TestSurface::Fill(std::uint8_t value) {
+  std::fill(memory_.begin() + kGuardBytes, memory_.end() - kGuardBytes, value);
+}
+
+bool TestSurface::GuardIntact() const {
+  auto isGuard = [](std::uint8_t b) { return b == kGuardByte; };
+  return std::all_of(memory_.begin(), memory_.begin() + kGuardBytes, isGuard) &&
+         std::all_of(memory_.end() - kGuardBytes, memory_.end(), isGuard);
+}
+
+std::vector<std::pair<int, int>> TestSurface::PixelsNot(std::uint8_t background) const {
+  std::vector<std::pair<int, int>> pixels;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x)
+      if (at(x, y) != background) pixels.emplace_back(x, y);
+  return pixels;
+}
+
+std::vector<std::uint8_t> TestSurface::Snapshot() const {
+  return {memory_.begin() + kGuardBytes, memory_.end() - kGuardBytes};
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "raster/row_table.h"
+
+// A surface laid out like the image control's: one block of width x height bytes, stride = width, row 0
+// first in memory. Guard bands of a known byte lie before and after the block, so a test sees any write
+// that leaves it.
+class TestSurface {
+ public:
+  static constexpr std::uint8_t kGuardByte = 0xA5;
+  static constexpr int kGuardBytes = 4096;
+
+  TestSurface(int width, int height, std::uint8_t fill = 0);
+
+  RowTable rows() const { return rows_.data(); }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  std::uint8_t& at(int x, int y) { return rows_[y][x]; }
+  std::uint8_t at(int x, int y) const { return rows_[y][x]; }
+  std::uint8_t* block() { return rows_[0]; }
+
+  void Fill(std::uint8_t value);
+  bool GuardIntact() const;
+  // Every pixel whose byte differs from `background`, in ascending (y, x) order, as (x, y) pairs.
+  std::vector<std::pair<int, int>> PixelsNot(std::uint8_t background) const;
+  std::vector<std::uint8_t> Snapshot() const;
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::uint8_t> memory_;
+  std::vector<std::uint8_t*> rows_;
+};
