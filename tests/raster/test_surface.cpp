@@ -1,18 +1,26 @@
 #include "tests/raster/test_surface.h"
 
 #include <algorithm>
+#include <random>
 
 TestSurface::TestSurface(int width, int height, std::uint8_t fill)
     : width_(width),
       height_(height),
       memory_(static_cast<std::size_t>(width) * height + 2 * kGuardBytes, kGuardByte),
       rows_(height) {
-  for (int y = 0; y < height; ++y) rows_[y] = memory_.data() + kGuardBytes + static_cast<std::size_t>(y) * width;
+  for (int y = 0; y < height; ++y)
+    rows_[y] = memory_.data() + kGuardBytes + static_cast<std::size_t>(y) * width;
   Fill(fill);
 }
 
 void TestSurface::Fill(std::uint8_t value) {
   std::fill(memory_.begin() + kGuardBytes, memory_.end() - kGuardBytes, value);
+}
+
+void TestSurface::FillNoise(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::generate(memory_.begin() + kGuardBytes, memory_.end() - kGuardBytes,
+                [&rng] { return static_cast<std::uint8_t>(rng()); });
 }
 
 bool TestSurface::GuardIntact() const {
@@ -31,4 +39,17 @@ std::vector<std::pair<int, int>> TestSurface::PixelsNot(std::uint8_t background)
 
 std::vector<std::uint8_t> TestSurface::Snapshot() const {
   return {memory_.begin() + kGuardBytes, memory_.end() - kGuardBytes};
+}
+
+std::vector<std::pair<int, int>> TestSurface::PixelsDiffering(
+    const std::vector<std::uint8_t>& expected) const {
+  std::vector<std::pair<int, int>> pixels;
+  const std::uint8_t* block = memory_.data() + kGuardBytes;
+  // An expectation of the wrong size is a fault of the test; show it as a difference.
+  if (expected.size() != memory_.size() - 2 * kGuardBytes) return {{-1, -1}};
+  if (std::equal(expected.begin(), expected.end(), block)) return pixels;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    if (block[i] != expected[i])
+      pixels.emplace_back(static_cast<int>(i % width_), static_cast<int>(i / width_));
+  return pixels;
 }

@@ -24,10 +24,14 @@ class TestSurface {
   std::uint8_t* block() { return rows_[0]; }
 
   void Fill(std::uint8_t value);
+  // Fills the block with reproducible pseudo-random bytes, so a routine that skips or repeats a pixel shows.
+  void FillNoise(unsigned seed);
   bool GuardIntact() const;
   // Every pixel whose byte differs from `background`, in ascending (y, x) order, as (x, y) pairs.
   std::vector<std::pair<int, int>> PixelsNot(std::uint8_t background) const;
   std::vector<std::uint8_t> Snapshot() const;
+  // Every pixel whose byte differs from `expected` (the block as Snapshot lays it out), as (x, y) pairs.
+  std::vector<std::pair<int, int>> PixelsDiffering(const std::vector<std::uint8_t>& expected) const;
 
  private:
   int width_;
