@@ -142,14 +142,16 @@ def check_background_exact(shot, problems):
 
 
 def check_background_mostly(shot, problems):
-    """The trace and the markers cross the background, so most, not all, of each line must show."""
+    """The trace and the markers cross the background, so most, not all, of each line must show; the
+    centre row is left out, as a run of zeros puts the trace right on it."""
     lines = [
         ("+1 line", [(c, 320) for c in range(599)], CYAN),
         ("-1 line", [(c, 80) for c in range(599) if c not in (100, 499)], CYAN),
         ("left red line", [(100, r) for r in range(80, 319)], RED),
         ("right red line", [(499, r) for r in range(80, 319)], RED),
         ("grid column 50", [(50, r) for r in range(1, 399) if r not in (80, 200, 320)], DARK_GREEN),
-        ("centre row", [(c, 200) for c in range(1, 599)], GREEN),
+        ("top frame", [(c, 399) for c in range(600)], GREEN),
+        ("bottom frame", [(c, 0) for c in range(600)], GREEN),
     ]
     for what, spots, want in lines:
         hits = sum(shot.plot(c, r) == want for c, r in spots)
