@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Turns one benchmark run into the table of figures: measured ratio, goal, met or not.
+
+Inputs are the JSON of vorlund_bench (Google Benchmark, every repetition kept) and the JSON of
+process_bench.py (start-up time and peak memory of the program and of the bare window). Every ratio divides
+the median of a figure by the median of its baseline from the same file, so both saw the same machine at
+the same time.
+"""
+
+import argparse
+import json
+import statistics
+import sys
+
+# figure, measured run name(s), baseline run name, what is compared, goal (ratio <= goal)
+MICRO_FIGURES = [
+    ("ClearSurface, 600 x 400", ["BM_ClearSurface"], "BM_Memset240000", "time", 1.1),
+    ("FillSurface, 600 x 400", ["BM_FillSurface"], "BM_Memset240000", "time", 1.1),
+    ("a whole run's work", ["BM_RunWork"], "BM_Memset240000", "time", 3.0),
+    ("BuildWave, 40 written 1s", ["BM_BuildWave"], "BM_PlainAdditions", "time", 1.2),
+    ("ShowPlot's copy to the picture", ["BM_ShowPlotCopy"], "BM_QtIndexedToRgb32", "time", 1.0),
+    ("DrawLine per pixel, all 16 cases", ["BM_DrawLineAllCases"], "BM_DrawHLine", "per pixel", 3.0),
+]
+
+# The sixteen cases one by one, against the same baseline: the worst of them says where the time goes.
+LINE_CASE_PREFIX = "BM_DrawLine/"
+
+PROCESS_FIGURES = [
+    ("start-up to first paint", "startup_seconds", 1.3),
+    ("peak RSS after 100 runs", "peak_rss_kib", 1.3),
+]
+
+
+def medians_by_run(path):
+    """Median time per iteration (ns) and per item (ns) of every benchmark, from its repetitions."""
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    per_iteration = {}
+    per_item = {}
+    scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+    for run in data["benchmarks"]:
+        if run.get("run_type") != "iteration" or run.get("error_occurred"):
+            continue
+        name = run["run_name"]
+        # CPU time: the machine is shared, and time spent descheduled belongs to nobody's code.
+        ns = run["cpu_time"] * scale[run.get("time_unit", "ns")]
+        per_iteration.setdefault(name, []).append(ns)
+        if run.get("items_per_second"):
+            per_item.setdefault(name, []).append(1e9 / run["items_per_second"])
+    return (
+        {name: statistics.median(values) for name, values in per_iteration.items()},
+        {name: statistics.median(values) for name, values in per_item.items()},
+        {name: len(values) for name, values in per_iteration.items()},
+    )
+
+
+def format_value(ns):
+    if ns >= 1e6:
+        return f"{ns / 1e6:.2f} ms"
+    if ns >= 1e3:
+        return f"{ns / 1e3:.2f} us"
+    if ns >= 1.0:
+        return f"{ns:.1f} ns"
+    return f"{ns:.3f} ns"
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+        self.met = 0
+        self.measured = 0
+
+    def add(self, figure, measured, baseline, ratio, goal):
+        if ratio is None:
+            self.rows.append((figure, measured, baseline, "-", f"<= {goal:g}x", "NOT MEASURED"))
+            return
+        self.measured += 1
+        ok = ratio <= goal
+        self.met += ok
+        self.rows.append((figure, measured, baseline, f"{ratio:.2f}x", f"<= {goal:g}x", "met" if ok else "MISSED"))
+
+    def print(self, title, out):
+        header = ("figure", "measured", "baseline", "ratio", "goal", "result")
+        widths = [max(len(str(r[i])) for r in [header, *self.rows]) for i in range(len(header))]
+        print(f"\n{title}", file=out)
+        line = "  ".join(h.ljust(w) for h, w in zip(header, widths))
+        print(line, file=out)
+        print("-" * len(line), file=out)
+        for row in self.rows:
+            print("  ".join(str(c).ljust(w) for c, w in zip(row, widths)), file=out)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("micro", help="JSON output of vorlund_bench with every repetition")
+    parser.add_argument("process", nargs="?", help="JSON output of process_bench.py")
+    args = parser.parse_args()
+
+    time_med, item_med, counts = medians_by_run(args.micro)
+    table = Table()
+    for figure, names, baseline, kind, goal in MICRO_FIGURES:
+        source = item_med if kind == "per pixel" else time_med
+        if baseline not in source or any(n not in source for n in names):
+            table.add(figure, "-", "-", None, goal)
+            continue
+        measured = sum(source[n] for n in names)
+        table.add(figure, format_value(measured), format_value(source[baseline]), measured / source[baseline], goal)
+
+    if args.process:
+        with open(args.process, encoding="utf-8") as f:
+            process = json.load(f)
+        for figure, key, goal in PROCESS_FIGURES:
+            entry = process.get(key)
+            if not entry or not entry.get("program") or not entry.get("bare"):
+                table.add(figure, "-", "-", None, goal)
+                continue
+            program = statistics.median(entry["program"])
+            bare = statistics.median(entry["bare"])
+            unit = (lambda v: f"{v * 1e3:.1f} ms") if key == "startup_seconds" else (lambda v: f"{v / 1024:.1f} MiB")
+            table.add(figure, unit(program), unit(bare), program / bare, goal)
+    else:
+        for figure, _, goal in PROCESS_FIGURES:
+            table.add(figure, "-", "-", None, goal)
+
+    reps = sorted(set(counts.values()))
+    table.print(f"Figures against their baselines (medians of {', '.join(map(str, reps))} repetitions)", sys.stdout)
+
+    cases = Table()
+    for name in sorted(n for n in item_med if n.startswith(LINE_CASE_PREFIX)):
+        if "BM_DrawHLine" in item_med:
+            cases.add(name[len(LINE_CASE_PREFIX):], format_value(item_med[name]),
+                      format_value(item_med["BM_DrawHLine"]), item_med[name] / item_med["BM_DrawHLine"], 3.0)
+    if "BM_DrawVLine" in item_med and "BM_DrawHLine" in item_med:
+        cases.rows.append(("(DrawVLine, for scale)", format_value(item_med["BM_DrawVLine"]),
+                           format_value(item_med["BM_DrawHLine"]),
+                           f"{item_med['BM_DrawVLine'] / item_med['BM_DrawHLine']:.2f}x", "-", "-"))
+    if cases.rows:
+        cases.print("DrawLine per pixel by case, against DrawHLine per pixel", sys.stdout)
+
+    print(f"\n{table.met} of {len(table.rows)} goals met"
+          + (f" ({len(table.rows) - table.measured} not measured)" if table.measured < len(table.rows) else ""))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release preset and measures every figure against its baseline in
+# the same run, then prints the table of ratios and goals. Results: build/release/bench-results/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build --preset release
+
+out=build/release/bench-results
+mkdir -p "$out"
+rm -f "$out"/*.json
+export QT_QPA_PLATFORM=offscreen
+
+# Repetitions in a shuffled order, so a figure and its baseline share the machine's ups and downs; the
+# report takes medians.
+echo "== micro-benchmarks =="
+build/release/bench/vorlund_bench --benchmark_repetitions=20 --benchmark_min_time=0.1 \
+  --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
+  --benchmark_out="$out/micro.json" --benchmark_out_format=json
+
+echo "== start-up and memory =="
+process_json=()
+if python3 bench/process_bench.py --program build/release/app/vorlund --bare build/release/bench/bare_window \
+  --rounds 20 --clicks 100 --out "$out/process.json"; then
+  process_json=("$out/process.json")
+fi
+
+python3 bench/report.py "$out/micro.json" "${process_json[@]}" | tee "$out/report.txt"
