@@ -1,12 +1,16 @@
-#include <cstdio>
-
 #include "app/channel.h"
+#include "app/main_form.h"
+#include "platform/application.h"
 
 int main() {
-  NextRandom();
-  BuildPulseTable();
-  GenerateRun();
-  for (int i = 0; i < kBits; ++i) std::putchar(static_cast<char>('0' + RawData[i]));
-  std::putchar('\n');
+  try {
+    Application->Initialize();
+    // Drawn and dropped, so the first run starts from the generator's second value.
+    NextRandom();
+    Application->CreateForm(Form1);
+    Application->Run();
+  } catch (const Exception& error) {
+    Application->ShowException(error);
+  }
   return 0;
 }

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "platform/form_description.h"
+
+extern const TFormDescription kForm1Description;

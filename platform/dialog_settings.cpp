@@ -1,0 +1,3 @@
+#include "platform/dialog_settings.h"
+
+bool ForceCurrentDirectory = false;

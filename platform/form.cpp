@@ -1,0 +1,158 @@
+#include "platform/form.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+#include <functional>
+
+#include "platform/application.h"
+#include "platform/canvas.h"
+#include "platform/font.h"
+#include "platform/private/canvas_surface.h"
+#include "platform/private/qt_bridge.h"
+#include "platform/private/widget_of.h"
+
+namespace {
+
+class FormWindow : public QWidget {
+ public:
+  QImage surface;
+  std::function<void()> onShow;
+  std::function<void()> onClose;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(event->rect(), surface, event->rect());
+  }
+  void showEvent(QShowEvent*) override {
+    if (onShow) onShow();
+  }
+  void closeEvent(QCloseEvent* event) override {
+    event->accept();
+    if (onClose) onClose();
+  }
+};
+
+class FormSurface : public CanvasSurface {
+ public:
+  explicit FormSurface(FormWindow& window) : window_(window) {}
+  QImage& Image() override { return window_.surface; }
+  void Changed(const QRect& area) override { window_.update(area); }
+
+ private:
+  FormWindow& window_;
+};
+
+FormWindow& WindowOf(const TForm& form) {
+  return *static_cast<FormWindow*>(WidgetOf(form));
+}
+
+}  // namespace
+
+TForm::TForm(TComponent* owner) : TControl(owner, new FormWindow), font_(std::make_unique<TFont>()) {
+  FormWindow& window = WindowOf(*this);
+  window.setAttribute(Qt::WA_OpaquePaintEvent);
+  window.onShow = [this] { Shown(); };
+  window.onClose = [this] {
+    if (Application && Application->MainForm() == this) QCoreApplication::quit();
+  };
+  surface_ = std::make_unique<FormSurface>(window);
+  canvas_ = std::make_unique<TCanvas>(*surface_);
+  // The window canvas always writes in the window's font.
+  font_->SetOnChange([this] { canvas_->Font()->Assign(*font_); });
+  canvas_->Font()->Assign(*font_);
+  window.surface = QImage(window.size(), QImage::Format_RGB32);
+  SetColor(color_);
+}
+
+TForm::~TForm() {
+  // The controls live inside the window; they go before it does.
+  DestroyComponents();
+}
+
+void TForm::SetCaption(std::string_view caption) {
+  caption_ = caption;
+  WindowOf(*this).setWindowTitle(FromCp1252(caption_));
+}
+
+int TForm::ClientWidth() const {
+  return WindowOf(*this).width();
+}
+
+void TForm::SetClientWidth(int width) {
+  ReleaseSizeRule();
+  SetWidth(width);
+  ApplySizeRule();
+}
+
+int TForm::ClientHeight() const {
+  return WindowOf(*this).height();
+}
+
+void TForm::SetClientHeight(int height) {
+  ReleaseSizeRule();
+  SetHeight(height);
+  ApplySizeRule();
+}
+
+void TForm::SetColor(TColor color) {
+  color_ = color;
+  WindowOf(*this).surface.fill(ToQColor(color_));
+  WindowOf(*this).update();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  borderStyle_ = style;
+  ApplySizeRule();
+}
+
+void TForm::SetPosition(TPosition position) {
+  position_ = position;
+}
+
+void TForm::Show() {
+  FormWindow& window = WindowOf(*this);
+  if (!shownBefore_ && position_ == poDesktopCenter) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      window.move(screen->geometry().center() - window.rect().center());
+  }
+  window.show();
+}
+
+void TForm::Close() {
+  WindowOf(*this).close();
+}
+
+void TForm::ApplySizeRule() {
+  FormWindow& window = WindowOf(*this);
+  const QSize size = window.size();
+  if (window.surface.size() != size && !size.isEmpty()) {
+    QImage grown(size, QImage::Format_RGB32);
+    grown.fill(ToQColor(color_));
+    QPainter(&grown).drawImage(0, 0, window.surface);
+    window.surface = std::move(grown);
+  }
+  // A single border means the user cannot resize: the window manager is told min = max.
+  if (borderStyle_ == bsSingle) {
+    window.setFixedSize(size);
+  } else {
+    ReleaseSizeRule();
+  }
+}
+
+void TForm::ReleaseSizeRule() {
+  FormWindow& window = WindowOf(*this);
+  window.setMinimumSize(0, 0);
+  window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void TForm::Shown() {
+  if (shownBefore_) return;
+  shownBefore_ = true;
+  if (activeControl_) WidgetOf(*activeControl_)->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class QImage;
+
+// The image a TImage shows; empty until the control's canvas is first used.
+class TPicture {
+ public:
+  TPicture();
+  TPicture(const TPicture&) = delete;
+  TPicture& operator=(const TPicture&) = delete;
+  ~TPicture();
+
+  bool Empty() const;
+  int Width() const;
+  int Height() const;
+  // 0xRRGGBB of one pixel, for checks of what is shown.
+  std::uint32_t PixelRGB(int x, int y) const;
+
+ private:
+  friend class TImage;
+
+  std::unique_ptr<QImage> image_;
+};
