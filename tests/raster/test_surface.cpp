@@ -31,9 +31,11 @@ bool TestSurface::GuardIntact() const {
 
 std::vector<std::pair<int, int>> TestSurface::PixelsNot(std::uint8_t background) const {
   std::vector<std::pair<int, int>> pixels;
-  for (int y = 0; y < height_; ++y)
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* row = rows_[y];
     for (int x = 0; x < width_; ++x)
-      if (at(x, y) != background) pixels.emplace_back(x, y);
+      if (row[x] != background) pixels.emplace_back(x, y);
+  }
   return pixels;
 }
 
