@@ -6,6 +6,7 @@
 
 #include "platform/private/events.h"
 #include "platform/private/form_loader.h"
+#include "platform/private/measurement_hooks.h"
 #include "platform/private/qt_bridge.h"
 
 // Never destroyed: windows and the window system must not be torn down by static destructors, after
@@ -27,6 +28,7 @@ void TApplication::Initialize() {
 void TApplication::Run() {
   if (!mainForm_) return;
   mainForm_->Show();
+  InstallMeasurementHooks(*mainForm_);
   QApplication::exec();
   mainForm_ = nullptr;
   DestroyComponents();
@@ -56,6 +58,10 @@ void TApplication::HandleException(TObject* sender) {
   } else {
     ShowException(error);
   }
+}
+
+void TApplication::Notification(TComponent* component) {
+  if (component == mainForm_) mainForm_ = nullptr;
 }
 
 void TApplication::BuildForm(TForm& form, const TFormClass& formClass) {
