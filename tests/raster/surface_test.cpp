@@ -200,7 +200,7 @@ TEST(Grid, CountNearTheSideLengthNeverWritesPastTheSurface) {
   EXPECT_EQ(columns, 995);
   EXPECT_EQ(wide.at(999, 1), 1);
 
-  // Rows past the table would not even have a row pointer; the sanitizer build sees such a read.
+  // Likewise row 1000, which the surface's spare row-table entry puts in the guard band.
   TestSurface tall(4, 1000, 0);
   DrawGrid(tall.rows(), 1000, 4, 2, 995, 1);
   EXPECT_TRUE(tall.GuardIntact());

@@ -7,8 +7,8 @@ TestSurface::TestSurface(int width, int height, std::uint8_t fill)
     : width_(width),
       height_(height),
       memory_(static_cast<std::size_t>(width) * height + 2 * kGuardBytes, kGuardByte),
-      rows_(height) {
-  for (int y = 0; y < height; ++y)
+      rows_(height + 1) {
+  for (int y = 0; y <= height; ++y)
     rows_[y] = memory_.data() + kGuardBytes + static_cast<std::size_t>(y) * width;
   Fill(fill);
 }

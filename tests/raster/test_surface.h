@@ -8,7 +8,8 @@
 
 // A surface laid out like the image control's: one block of width x height bytes, stride = width, row 0
 // first in memory. Guard bands of a known byte lie before and after the block, so a test sees any write
-// that leaves it.
+// that leaves it. The row table has one spare entry past the top row, pointing into the guard band, so a
+// routine that runs one row too far writes where the guard check sees it.
 class TestSurface {
  public:
   static constexpr std::uint8_t kGuardByte = 0xA5;
