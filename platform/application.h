@@ -52,6 +52,9 @@ class TApplication : public TComponent {
   TForm* MainForm() const { return mainForm_; }
   void SetOnException(TExceptionEvent onException) { onException_ = std::move(onException); }
 
+ protected:
+  void Notification(TComponent* component) override;
+
  private:
   void BuildForm(TForm& form, const TFormClass& formClass);
   void FormCreated(TForm& form);

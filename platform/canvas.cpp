@@ -15,9 +15,20 @@ TCanvas::TCanvas(CanvasSurface& surface)
 
 TCanvas::~TCanvas() = default;
 
+namespace {
+
+// Canvas text is drawn without smoothing, so text drawn twice in the same place looks as drawn once.
+QFont CanvasFont(const LOGFONTA& record) {
+  QFont font = ToQFont(record);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
+}  // namespace
+
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   const LOGFONTA record = RecordOf(*font_);
-  const QFont font = ToQFont(record);
+  const QFont font = CanvasFont(record);
   const QString string = FromCp1252(text);
   const QFontMetrics metrics(font);
   const QRect cell(0, 0, metrics.horizontalAdvance(string), metrics.height());
@@ -34,6 +45,14 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
   const QRect touched = painter.transform().mapRect(cell).adjusted(-1, -1, 1, 1);
   painter.end();
   surface_.Changed(touched);
+}
+
+int TCanvas::TextWidth(std::string_view text) const {
+  return QFontMetrics(CanvasFont(RecordOf(*font_))).horizontalAdvance(FromCp1252(text));
+}
+
+int TCanvas::TextHeight(std::string_view) const {
+  return QFontMetrics(CanvasFont(RecordOf(*font_))).height();
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap* bitmap) {

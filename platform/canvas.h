@@ -23,6 +23,9 @@ class TCanvas {
   // The top-left of the text cell lands on (x, y); a font with an escapement turns the text about that
   // point. With a solid brush the text extent is filled with the brush colour first.
   void TextOut(int x, int y, std::string_view text);
+  // The extent TextOut fills, in pixels.
+  int TextWidth(std::string_view text) const;
+  int TextHeight(std::string_view text) const;
   // Copies the whole bitmap with its top-left corner at (x, y), an 8-bit one through its palette.
   void Draw(int x, int y, const TBitmap* bitmap);
 

@@ -8,7 +8,10 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
 
 TComponent::~TComponent() {
   DestroyComponents();
-  if (owner_) std::erase(owner_->components_, this);
+  if (owner_) {
+    std::erase(owner_->components_, this);
+    owner_->Notification(this);
+  }
 }
 
 void TComponent::DestroyComponents() {
@@ -17,6 +20,7 @@ void TComponent::DestroyComponents() {
     TComponent* last = components_.back();
     last->owner_ = nullptr;
     components_.pop_back();
+    Notification(last);
     delete last;
   }
 }

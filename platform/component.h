@@ -17,6 +17,8 @@ class TComponent : public TObject {
   void SetName(std::string_view name) { name_ = name; }
 
  protected:
+  // Told when an owned component is being destroyed, so the owner can forget it.
+  virtual void Notification(TComponent*) {}
   // Subclasses whose owned components depend on their own resources destroy them first.
   void DestroyComponents();
 
