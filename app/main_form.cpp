@@ -4,6 +4,7 @@
 
 #include "app/channel.h"
 #include "app/main_form_description.h"
+#include "app/plot.h"
 #include "platform/canvas.h"
 #include "platform/dialog_settings.h"
 #include "platform/format_float.h"
@@ -57,16 +58,23 @@ const TFormClass TForm1::FormClass = {kForm1Description, kFields, kMethods};
 void TForm1::FormCreate(TObject*) {
   ForceCurrentDirectory = true;
   PlacePlotArea();
+  SetUpPlot();
   BuildPulseTable();
   PlaceLabels();
+  DrawBackground();
+  ShowPlot();
 }
 
 void TForm1::Button1Click(TObject*) {
+  DrawBackground();
   GenerateRun();
   Canvas()->Brush()->SetColor(clBtnFace);
   Canvas()->Brush()->SetStyle(bsSolid);
   PrintDigitRows();
   BuildWave();
+  DrawTrace();
+  DrawSamplingMarkers();
+  ShowPlot();
 }
 
 void TForm1::PlacePlotArea() {
