@@ -62,11 +62,13 @@ template <class Op>
 Op WalkLine(RowTable rows, int x0, int y0, int x1, int y1, Op op) {
   std::uint8_t* const start = rows[y0] + x0;
   const std::ptrdiff_t stride = StrideOf(rows);
-  // Coordinates are never negative, so the unsigned differences below are the magnitudes.
-  const bool xDecreasing = static_cast<unsigned>(x1) < static_cast<unsigned>(x0);
-  const bool yDecreasing = static_cast<unsigned>(y1) < static_cast<unsigned>(y0);
-  const unsigned xMagnitude = xDecreasing ? unsigned(x0) - unsigned(x1) : unsigned(x1) - unsigned(x0);
-  const unsigned yMagnitude = yDecreasing ? unsigned(y0) - unsigned(y1) : unsigned(y1) - unsigned(y0);
+  // Coordinates are never negative, so they compare and subtract as unsigned numbers.
+  const auto xFrom = static_cast<unsigned>(x0), xTo = static_cast<unsigned>(x1);
+  const auto yFrom = static_cast<unsigned>(y0), yTo = static_cast<unsigned>(y1);
+  const bool xDecreasing = xTo < xFrom;
+  const bool yDecreasing = yTo < yFrom;
+  const unsigned xMagnitude = xDecreasing ? xFrom - xTo : xTo - xFrom;
+  const unsigned yMagnitude = yDecreasing ? yFrom - yTo : yTo - yFrom;
 
   if (xMagnitude == 0)
     return WalkToward<Shape::kVertical>(false, yDecreasing, start, stride, yMagnitude, 0, op);
