@@ -115,6 +115,10 @@ void TForm::SetPosition(TPosition position) {
   position_ = position;
 }
 
+void TForm::SetAccessibleText(std::string_view text) {
+  WindowOf(*this).setAccessibleDescription(FromCp1252(text));
+}
+
 void TForm::Show() {
   FormWindow& window = WindowOf(*this);
   if (!shownBefore_ && position_ == poDesktopCenter) {

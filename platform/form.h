@@ -35,6 +35,8 @@ class TForm : public TControl {
   // The control that has the focus when the window opens.
   void SetActiveControl(TControl* control) { activeControl_ = control; }
   TCanvas* Canvas() const { return canvas_.get(); }
+  // What a screen reader says about the window, for content that is otherwise only pixels on its canvas.
+  void SetAccessibleText(std::string_view text);
 
   const TNotifyEvent& OnCreate() const { return onCreate_; }
   void SetOnCreate(TNotifyEvent onCreate) { onCreate_ = std::move(onCreate); }
