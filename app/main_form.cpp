@@ -5,6 +5,7 @@
 #include "app/channel.h"
 #include "app/main_form_description.h"
 #include "app/plot.h"
+#include "app/run_text.h"
 #include "platform/canvas.h"
 #include "platform/dialog_settings.h"
 #include "platform/format_float.h"
@@ -71,6 +72,7 @@ void TForm1::Button1Click(TObject*) {
   Canvas()->Brush()->SetColor(clBtnFace);
   Canvas()->Brush()->SetStyle(bsSolid);
   PrintDigitRows();
+  SetAccessibleText(RunRowsText());
   BuildWave();
   DrawTrace();
   DrawSamplingMarkers();
