@@ -1,0 +1,40 @@
+#include "tests/reliability/program_fixture.h"
+
+#include <QCoreApplication>
+
+#include "app/channel.h"
+#include "app/main_form.h"
+#include "platform/application.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+void StartProgram() {
+  Application->Initialize();
+  NextRandom();
+  Application->CreateForm(Form1);
+  Form1->Show();
+  ProcessPendingEvents();
+}
+
+void ClickRun() {
+  Form1->Button1Click(nullptr);
+  ProcessPendingEvents();
+}
+
+void ProcessPendingEvents() {
+  QCoreApplication::processEvents();
+}
+
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  // Blocks above the mmap threshold (a whole bitmap, say) are counted in hblkhd, not in uordblks.
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
