@@ -16,6 +16,9 @@ class TestSurface {
   static constexpr int kGuardBytes = 4096;
 
   TestSurface(int width, int height, std::uint8_t fill = 0);
+  // A copy would keep row pointers into the original's memory; compare Snapshot()s instead.
+  TestSurface(const TestSurface&) = delete;
+  TestSurface& operator=(const TestSurface&) = delete;
 
   RowTable rows() const { return rows_.data(); }
   int width() const { return width_; }
