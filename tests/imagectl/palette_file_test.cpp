@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,16 +24,16 @@ namespace fs = std::filesystem;
 
 using TPalBytes = std::array<std::uint8_t, 1024>;
 
-// Counts the dialogs it owned that were destroyed, to show none outlives LoadPalette.
+// Counts the components it owned that were destroyed. LoadPalette's dialog is the only one it ever
+// gets, so one per call shows the dialog was the image's and did not outlive the call. (The dialog is
+// only a TComponent by the time its owner hears of it, so its class cannot be checked.)
 class TWatchedImage : public TXImage3 {
  public:
   TWatchedImage() : TXImage3(nullptr) {}
-  int DialogsDestroyed = 0;
+  int ComponentsReleased = 0;
 
  protected:
-  void Notification(TComponent* component) override {
-    if (dynamic_cast<TOpenDialog*>(component)) ++DialogsDestroyed;
-  }
+  void Notification(TComponent*) override { ++ComponentsReleased; }
 };
 
 TPalBytes BytesOf(const TXImage3& image) {
@@ -102,7 +103,7 @@ TEST_F(LoadPaletteTest, OffersDefaultNameFirstThenTheLastChoiceWithItsDirectory)
   EXPECT_EQ(requests_[1].FileName, chosen);
   EXPECT_EQ(fs::path(requests_[1].StartDirectory), dir_);
   EXPECT_EQ(image_.PalFile, chosen);
-  EXPECT_EQ(image_.DialogsDestroyed, 2);
+  EXPECT_EQ(image_.ComponentsReleased, 2);
 }
 
 TEST_F(LoadPaletteTest, CancelKeepsNameAndColours) {
@@ -113,7 +114,7 @@ TEST_F(LoadPaletteTest, CancelKeepsNameAndColours) {
   EXPECT_EQ(requests_[0].FileName, "/nowhere/earlier.pal");
   EXPECT_EQ(image_.PalFile, "/nowhere/earlier.pal");
   EXPECT_EQ(BytesOf(image_), before_);
-  EXPECT_EQ(image_.DialogsDestroyed, 1);
+  EXPECT_EQ(image_.ComponentsReleased, 1);
 }
 
 TEST_F(LoadPaletteTest, RampFileGivesColoursThatAssignPaletteUses) {
@@ -157,6 +158,10 @@ struct FileCase {
   std::optional<std::vector<std::uint8_t>> Contents;  // nullopt: no such file
 };
 
+void PrintTo(const FileCase& c, std::ostream* out) {
+  *out << c.Sentence;
+}
+
 class LoadPaletteFileTest : public LoadPaletteTest, public ::testing::WithParamInterface<FileCase> {};
 
 // The file's first bytes replace as many bytes of PalData; every byte past the file's end stays.
@@ -171,7 +176,7 @@ TEST_P(LoadPaletteFileTest, ReadsTheFirstBytesAndKeepsTheRest) {
   std::copy_n(contents.begin(), std::min(contents.size(), expected.size()), expected.begin());
   EXPECT_EQ(BytesOf(image_), expected);
   EXPECT_EQ(image_.PalFile, path);
-  EXPECT_EQ(image_.DialogsDestroyed, 1);
+  EXPECT_EQ(image_.ComponentsReleased, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
