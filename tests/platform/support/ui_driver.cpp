@@ -66,6 +66,8 @@ void PressKey(TForm& form, TKey key) {
       break;
     case TKey::AltC:
       QTest::keyClick(window, Qt::Key_C, Qt::AltModifier);
+      // An accelerator shows the button pressed for a moment before it clicks.
+      QTest::qWait(300);
       break;
   }
   ProcessEvents();
