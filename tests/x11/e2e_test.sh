@@ -29,7 +29,7 @@ python3 "$x11_dir/plot_check.py" blank "$x11_work/start.ppm" || fail "the window
 # Centre of the button at (296, 408), 89 x 25.
 xdotool mousemove --sync --window "$id" 340 420 click 1
 capture "$id" "$x11_work/run1.ppm" "$x11_work/start.ppm"
-if [[ -n ${VORLUND_SCREENSHOT:-} ]]; then convert "$x11_work/run1.ppm" "png:$VORLUND_SCREENSHOT"; fi
+if [[ -n ${VORLUND_SCREENSHOT:-} ]]; then convert "$x11_work/run1.ppm" -strip "png:$VORLUND_SCREENSHOT"; fi
 python3 "$x11_dir/plot_check.py" run 1 "$x11_work/run1.ppm" || fail "the window after the first click is wrong"
 
 # No window manager hands out focus here, so give it to the window before the keyboard accelerator.
