@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/form.h"
@@ -36,6 +37,8 @@ class AfterFirstPaint : public QObject {
         button->click();
         QCoreApplication::processEvents();
       }
+      // So a driver can tell the runs happened.
+      if (clicks_ > 0) std::fprintf(stderr, "vorlund: %d clicks\n", clicks_);
     }
     QCoreApplication::quit();
   }
