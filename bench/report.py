@@ -16,7 +16,7 @@ import sys
 MICRO_FIGURES = [
     ("ClearSurface, 600 x 400", ["BM_ClearSurface"], "BM_Memset240000", "time", 1.1),
     ("FillSurface, 600 x 400", ["BM_FillSurface"], "BM_Memset240000", "time", 1.1),
-    ("a whole run's work", ["BM_RunWork"], "BM_Memset240000", "time", 3.0),
+    ("a whole run's work", ["BM_RunWork"], "BM_RunMemset240000", "time", 3.0),
     ("BuildWave, 40 written 1s", ["BM_BuildWave"], "BM_PlainAdditions", "time", 1.2),
     ("ShowPlot's copy to the picture", ["BM_ShowPlotCopy"], "BM_QtIndexedToRgb32", "time", 1.0),
     ("DrawLine per pixel, all 16 cases", ["BM_DrawLineAllCases"], "BM_DrawHLine", "per pixel", 3.0),
