@@ -40,9 +40,8 @@ std::string FormatFloat(std::string_view picture, long double value) {
   const long double scale = std::pow(10.0L, decimals);
   const long double magnitude = std::round(std::fabs(value) * scale) / scale;
 
-  char digits[128];
-  std::snprintf(digits, sizeof digits, "%.*Lf", decimals, magnitude);
-  std::string text = digits;
+  std::string text(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*Lf", decimals, magnitude)), '\0');
+  std::snprintf(text.data(), text.size() + 1, "%.*Lf", decimals, magnitude);
   std::string integerDigits = text.substr(0, text.find('.'));
   std::string fractionDigits = decimals > 0 ? text.substr(text.find('.') + 1) : std::string();
 

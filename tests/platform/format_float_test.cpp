@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/platform/support/ui_driver.h"
 
 namespace {
@@ -35,5 +37,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"en_US", "0.0", -0.04L, "0.0"}, Case{"en_US", "00.00", 3.14159L, "03.14"},
                     Case{"en_US", "0", 12.5L, "13"}, Case{"en_US", "0.##", 2.5L, "2.5"},
                     Case{"en_US", "0.0 V", 1.25L, "1.3 V"}));
+
+TEST(FormatFloat, KeepsEveryDigitOfAHugeValue) {
+  SetDefaultLocale("en_US");
+  const std::string text = FormatFloat("0.0", -1e300L);
+  SetDefaultLocale("C");
+  EXPECT_EQ(text.size(), 1 + 301 + 2u);
+  EXPECT_EQ(text.substr(0, 6), "-10000");
+  EXPECT_EQ(text.substr(text.size() - 2), ".0");
+}
 
 }  // namespace
