@@ -34,8 +34,9 @@ deb="$build/vorlund_${version}_$(dpkg --print-architecture).deb"
 [[ -f $deb ]] || fail "expected $deb, cpack made: $(ls "$build"/*.deb 2>/dev/null)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation libc6; do
-  grep -Eq "(^|, )$need( |,|$)" <<<"$depends" || fail "Depends lacks $need: $depends"
+names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
+for need in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation libc6 libstdc++6; do
+  grep -qxF "$need" <<<"$names" || fail "Depends lacks $need: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Section) == science ]] || fail "Section is not science"
 [[ -n $(dpkg-deb -f "$deb" Maintainer) ]] || fail "no Maintainer field"
