@@ -35,7 +35,8 @@ deb="$build/vorlund_${version}_$(dpkg --print-architecture).deb"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for need in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation libc6 libstdc++6; do
+for need in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-liberation hicolor-icon-theme libc6 \
+  libstdc++6; do
   grep -qxF "$need" <<<"$names" || fail "Depends lacks $need: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Section) == science ]] || fail "Section is not science"
