@@ -48,6 +48,7 @@ class LoadPaletteTest : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "vorlund-pal-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
+    forced_ = ForceCurrentDirectory;
     TOpenDialog::SetHook([this](const TOpenDialogRequest& request) {
       requests_.push_back(request);
       const std::optional<std::string> answer = answers_.empty() ? std::nullopt : answers_.front();
@@ -61,6 +62,7 @@ class LoadPaletteTest : public ::testing::Test {
 
   void TearDown() override {
     TOpenDialog::SetHook({});
+    ForceCurrentDirectory = forced_;
     fs::remove_all(dir_);
   }
 
@@ -78,6 +80,7 @@ class LoadPaletteTest : public ::testing::Test {
   }
 
   fs::path dir_;
+  bool forced_ = false;
   TWatchedImage image_;
   TPalBytes before_{};
   std::vector<TOpenDialogRequest> requests_;
@@ -85,13 +88,11 @@ class LoadPaletteTest : public ::testing::Test {
 };
 
 TEST_F(LoadPaletteTest, OffersDefaultNameFirstThenTheLastChoiceWithItsDirectory) {
-  const bool forced = ForceCurrentDirectory;
   ForceCurrentDirectory = true;
   const std::string chosen = WriteFile("mine.pal", std::vector<std::uint8_t>(1024, 3));
 
   LoadConfirming(chosen);
   image_.LoadPalette();  // cancelled
-  ForceCurrentDirectory = forced;
 
   ASSERT_EQ(requests_.size(), 2u);
   EXPECT_EQ(requests_[0].Title, "Open Palette File");
