@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +12,12 @@
 
 namespace {
 
-// Acts once, after the first paint event of the watched window has been handled: a zero timer fires only
-// when the event loop is back from delivering (and flushing) that paint.
+// Acts once, after the first paint event of the watched window has been handled: an event posted during the
+// paint is delivered only when the event loop is back from delivering (and flushing) that paint.
 class AfterFirstPaint : public QObject {
  public:
+  static constexpr QEvent::Type kAct = QEvent::User;
+
   AfterFirstPaint(QWidget& window, int clicks) : QObject(&window), window_(window), clicks_(clicks) {
     window.installEventFilter(this);
   }
@@ -25,9 +26,15 @@ class AfterFirstPaint : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && !fired_) {
       fired_ = true;
-      QTimer::singleShot(0, this, [this] { Act(); });
+      QCoreApplication::postEvent(this, new QEvent(kAct));
     }
     return false;
+  }
+
+  bool event(QEvent* event) override {
+    if (event->type() != kAct) return QObject::event(event);
+    Act();
+    return true;
   }
 
  private:
@@ -55,7 +62,7 @@ int EnvironmentCount(const char* name) {
 
 }  // namespace
 
-void InstallMeasurementHooks(TForm& mainForm) {
+void InstallMeasurementHooks(const TForm& mainForm) {
   const int clicks = EnvironmentCount("VORLUND_AUTOCLICK");
   if (clicks > 0 || EnvironmentCount("VORLUND_EXIT_AFTER_PAINT") > 0)
     new AfterFirstPaint(*WidgetOf(mainForm), clicks);

@@ -6,4 +6,4 @@ class TForm;
 // VORLUND_EXIT_AFTER_PAINT=1: quit once the main window's first paint is done.
 // VORLUND_AUTOCLICK=N: after that first paint, press the window's button N times, letting the window
 // repaint after each press, then quit.
-void InstallMeasurementHooks(TForm& mainForm);
+void InstallMeasurementHooks(const TForm& mainForm);
