@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -281,6 +284,27 @@ TEST_F(FormTest, ExceptionInClickHandlerIsShownAndTheWindowGoesOn) {
   ClickWithMouse(*form->Go);
   EXPECT_EQ(form->clicks, 2);
   EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(FormTest, WithoutAHookTheExceptionIsShownInAModalBox) {
+  Application->CreateForm(form);
+  ShowAndActivate(*form);
+  Application->SetOnException(nullptr);
+  form->clickThrows = true;
+  QString boxText;
+  // The box is modal: read it and close it from inside its own event loop, once it is up.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      boxText = box->text();
+      box->accept();
+      closer.stop();
+    }
+  });
+  closer.start(20);
+  ClickWithMouse(*form->Go);
+  EXPECT_EQ(boxText, "click failed");
+  EXPECT_EQ(form->clicks, 1);
 }
 
 TEST_F(FormTest, FirstFormIsTheMainWindowUntilDestroyed) {
