@@ -48,6 +48,8 @@ constexpr int kMinusOneRow = 80;
 // The sampling span's bounds stand on grid columns; the right one is a column short of the 41st marker.
 constexpr int kSpanStartColumn = 100;
 constexpr int kSpanEndColumn = 499;
+// Lines leave out their end point, so the bounds stop at row 318, clear of the +1 line.
+constexpr int kSpanLineEnd = 319;
 
 constexpr int kMarkers = kBits + 1;
 
@@ -83,8 +85,8 @@ void DrawBackground() {
   DrawGrid(rows, kPlotHeight, kPlotWidth, kCoarseGridColumns, kGridRows, kGreen);
   DrawLine(rows, 0, kPlusOneRow, kLastColumn, kPlusOneRow, kCyan);
   DrawLine(rows, 0, kMinusOneRow, kLastColumn, kMinusOneRow, kCyan);
-  DrawLine(rows, kSpanStartColumn, kMinusOneRow, kSpanStartColumn, kPlusOneRow - 1, kRed);
-  DrawLine(rows, kSpanEndColumn, kMinusOneRow, kSpanEndColumn, kPlusOneRow - 1, kRed);
+  DrawLine(rows, kSpanStartColumn, kMinusOneRow, kSpanStartColumn, kSpanLineEnd, kRed);
+  DrawLine(rows, kSpanEndColumn, kMinusOneRow, kSpanEndColumn, kSpanLineEnd, kRed);
 }
 
 void DrawTrace() {

@@ -21,20 +21,47 @@
 #include "platform/private/widget_of.h"
 #include "tests/platform/support/ui_driver.h"
 
-// Counts every allocation of the binary, so a test can show that a run's drawing asks for none.
+// Counts every allocation of the binary, so a test can show that a run's drawing asks for none. The whole
+// unaligned family is replaced, so every block is freed by the counterpart of what took it.
 namespace {
 std::atomic<long> allocations{0};
+
+void* Take(std::size_t size) noexcept {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
 }  // namespace
 
 void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  if (void* block = Take(size)) return block;
   throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* block = Take(size)) return block;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return Take(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return Take(size);
 }
 void operator delete(void* block) noexcept {
   std::free(block);
 }
+void operator delete[](void* block) noexcept {
+  std::free(block);
+}
 void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
   std::free(block);
 }
 
