@@ -2,6 +2,7 @@
 
 #include "app/channel.h"
 #include "app/main_form.h"
+#include "app/plot.h"
 #include "tests/reliability/counting_new.h"
 #include "tests/reliability/program_fixture.h"
 
@@ -19,8 +20,11 @@ class RunAllocation : public ::testing::Test {
 // Everything a run computes and draws itself works on arrays that live as long as the program.
 TEST_F(RunAllocation, StagesOfOurOwnAllocateNothing) {
   AllocationCount count;
+  DrawBackground();
   GenerateRun();
   BuildWave();
+  DrawTrace();
+  DrawSamplingMarkers();
   EXPECT_EQ(count.Allocations(), 0);
 }
 
