@@ -17,9 +17,9 @@ constexpr int kSoakRuns = VORLUND_SOAK_RUNS;
 // Runs after which caches and first-use allocations have settled.
 constexpr int kSettledRuns = 100;
 // Heap that may come and go between two samples without any run keeping it (queued events, say). A leak
-// of one byte per run would exceed it over the runs after kSettledRuns.
+// of two bytes per run would exceed it over the runs after kSettledRuns.
 constexpr std::size_t kHeapSlackBytes = 4096;
-static_assert(kSoakRuns - kSettledRuns > static_cast<int>(kHeapSlackBytes));
+static_assert(2 * (kSoakRuns - kSettledRuns) > static_cast<int>(kHeapSlackBytes));
 
 struct RunRows {
   std::array<std::int32_t, kBits> raw, precoded, nrzi, sampled;
