@@ -18,6 +18,10 @@ namespace {
 constexpr int kPlotWidth = 600;
 constexpr int kPlotHeight = 400;
 
+// The first run's written bits and trace, kept so that every stage benchmark starts from the same plot.
+std::int32_t firstPrecoded[kBits];
+float firstWave[kTraceColumns];
+
 // The program as its entry starts it, window shown, and one run drawn so the bitmap holds a real plot.
 void StartProgramOnce() {
   static const bool started = [] {
@@ -27,9 +31,16 @@ void StartProgramOnce() {
     Application->CreateForm(Form1);
     Form1->Show();
     Form1->Button1Click(nullptr);
+    std::memcpy(firstPrecoded, Precoded, sizeof Precoded);
+    std::memcpy(firstWave, Wave, sizeof Wave);
     return true;
   }();
   (void)started;
+}
+
+void RestoreFirstRun() {
+  std::memcpy(Precoded, firstPrecoded, sizeof Precoded);
+  std::memcpy(Wave, firstWave, sizeof Wave);
 }
 
 // Baseline of the run's work, the same as that of the fills: one memset of the plot's 240,000 bytes.
@@ -58,10 +69,11 @@ void BM_RunWork(benchmark::State& state) {
 }
 BENCHMARK(BM_RunWork);
 
-// The run's stages one by one, on the plot of the last run: where the run's time goes.
+// The run's stages one by one, each on the first run's bits and trace: where the run's time goes.
 template <void (*Stage)()>
 void BM_RunStage(benchmark::State& state) {
   StartProgramOnce();
+  RestoreFirstRun();
   for (auto _ : state) {
     Stage();
     benchmark::ClobberMemory();

@@ -32,7 +32,8 @@ PROCESS_FIGURES = [
 
 
 def medians_by_run(path):
-    """Median time per iteration (ns) and per item (ns) of every benchmark, from its repetitions."""
+    """Median and minimum time per iteration (ns) and per item (ns) of every benchmark, from its
+    repetitions. Noise only ever adds time, so the ratio of minima is a cross-check of the ratio of medians."""
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
     per_iteration = {}
@@ -48,8 +49,8 @@ def medians_by_run(path):
         if run.get("items_per_second"):
             per_item.setdefault(name, []).append(1e9 / run["items_per_second"])
     return (
-        {name: statistics.median(values) for name, values in per_iteration.items()},
-        {name: statistics.median(values) for name, values in per_item.items()},
+        {name: (statistics.median(values), min(values)) for name, values in per_iteration.items()},
+        {name: (statistics.median(values), min(values)) for name, values in per_item.items()},
         {name: len(values) for name, values in per_iteration.items()},
     )
 
@@ -70,17 +71,19 @@ class Table:
         self.met = 0
         self.measured = 0
 
-    def add(self, figure, measured, baseline, ratio, goal):
+    def add(self, figure, measured, baseline, ratio, goal, ratio_of_minima=None):
         if ratio is None:
-            self.rows.append((figure, measured, baseline, "-", f"<= {goal:g}x", "NOT MEASURED"))
+            self.rows.append((figure, measured, baseline, "-", "-", f"<= {goal:g}x", "NOT MEASURED"))
             return
         self.measured += 1
         ok = ratio <= goal
         self.met += ok
-        self.rows.append((figure, measured, baseline, f"{ratio:.2f}x", f"<= {goal:g}x", "met" if ok else "MISSED"))
+        minima = "-" if ratio_of_minima is None else f"{ratio_of_minima:.2f}x"
+        self.rows.append(
+            (figure, measured, baseline, f"{ratio:.2f}x", minima, f"<= {goal:g}x", "met" if ok else "MISSED"))
 
     def print(self, title, out):
-        header = ("figure", "measured", "baseline", "ratio", "goal", "result")
+        header = ("figure", "measured", "baseline", "ratio", "(minima)", "goal", "result")
         widths = [max(len(str(r[i])) for r in [header, *self.rows]) for i in range(len(header))]
         print(f"\n{title}", file=out)
         line = "  ".join(h.ljust(w) for h, w in zip(header, widths))
@@ -103,8 +106,10 @@ def main():
         if baseline not in source or any(n not in source for n in names):
             table.add(figure, "-", "-", None, goal)
             continue
-        measured = sum(source[n] for n in names)
-        table.add(figure, format_value(measured), format_value(source[baseline]), measured / source[baseline], goal)
+        measured = sum(source[n][0] for n in names)
+        fastest = sum(source[n][1] for n in names)
+        table.add(figure, format_value(measured), format_value(source[baseline][0]), measured / source[baseline][0],
+                  goal, fastest / source[baseline][1])
 
     if args.process:
         with open(args.process, encoding="utf-8") as f:
@@ -117,7 +122,7 @@ def main():
             program = statistics.median(entry["program"])
             bare = statistics.median(entry["bare"])
             unit = (lambda v: f"{v * 1e3:.1f} ms") if key == "startup_seconds" else (lambda v: f"{v / 1024:.1f} MiB")
-            table.add(figure, unit(program), unit(bare), program / bare, goal)
+            table.add(figure, unit(program), unit(bare), program / bare, goal, min(entry["program"]) / min(entry["bare"]))
     else:
         for figure, _, goal in PROCESS_FIGURES:
             table.add(figure, "-", "-", None, goal)
@@ -126,16 +131,27 @@ def main():
     table.print(f"Figures against their baselines (medians of {', '.join(map(str, reps))} repetitions)", sys.stdout)
 
     cases = Table()
+    hline = item_med.get("BM_DrawHLine")
     for name in sorted(n for n in item_med if n.startswith(LINE_CASE_PREFIX)):
-        if "BM_DrawHLine" in item_med:
-            cases.add(name[len(LINE_CASE_PREFIX):], format_value(item_med[name]),
-                      format_value(item_med["BM_DrawHLine"]), item_med[name] / item_med["BM_DrawHLine"], 3.0)
-    if "BM_DrawVLine" in item_med and "BM_DrawHLine" in item_med:
-        cases.rows.append(("(DrawVLine, for scale)", format_value(item_med["BM_DrawVLine"]),
-                           format_value(item_med["BM_DrawHLine"]),
-                           f"{item_med['BM_DrawVLine'] / item_med['BM_DrawHLine']:.2f}x", "-", "-"))
+        if hline:
+            case = item_med[name]
+            cases.add(name[len(LINE_CASE_PREFIX):], format_value(case[0]), format_value(hline[0]), case[0] / hline[0],
+                      3.0, case[1] / hline[1])
     if cases.rows:
         cases.print("DrawLine per pixel by case, against DrawHLine per pixel", sys.stdout)
+
+    # Not goals: where the time of the figures above goes.
+    breakdown = [("DrawVLine per pixel", "BM_DrawVLine", "BM_DrawHLine", item_med)]
+    breakdown += [(f"run stage {n[len('BM_RunStage/'):]}", n, "BM_RunMemset240000", time_med)
+                  for n in sorted(time_med) if n.startswith("BM_RunStage/")]
+    rows = [(label, format_value(source[n][0]), format_value(source[b][0]), f"{source[n][0] / source[b][0]:.2f}x")
+            for label, n, b, source in breakdown if n in source and b in source]
+    if rows:
+        header = ("for scale", "measured", "baseline", "ratio")
+        widths = [max(len(r[i]) for r in [header, *rows]) for i in range(len(header))]
+        print("\nWhere the time goes (no goals)")
+        for row in [header, *rows]:
+            print("  ".join(c.ljust(w) for c, w in zip(row, widths)))
 
     print(f"\n{table.met} of {len(table.rows)} goals met"
           + (f" ({len(table.rows) - table.measured} not measured)" if table.measured < len(table.rows) else ""))

@@ -15,7 +15,7 @@ export QT_QPA_PLATFORM=offscreen
 # Repetitions in a shuffled order, so a figure and its baseline share the machine's ups and downs; the
 # report takes medians.
 echo "== micro-benchmarks =="
-build/release/bench/vorlund_bench --benchmark_repetitions=20 --benchmark_min_time=0.1 \
+build/release/bench/vorlund_bench --benchmark_repetitions=40 --benchmark_min_time=0.05 \
   --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
   --benchmark_out="$out/micro.json" --benchmark_out_format=json
 
