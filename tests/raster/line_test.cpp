@@ -15,8 +15,6 @@
 
 namespace {
 
-using Pixels = std::vector<std::pair<int, int>>;
-
 struct Line {
   int x0, y0, x1, y1;
 };
@@ -24,24 +22,6 @@ struct Line {
 std::string Describe(const Line& l) {
   return "(" + std::to_string(l.x0) + ", " + std::to_string(l.y0) + ") to (" + std::to_string(l.x1) + ", " +
          std::to_string(l.y1) + ")";
-}
-
-Pixels Sorted(Pixels pixels) {
-  std::sort(pixels.begin(), pixels.end(),
-            [](auto a, auto b) { return std::tie(a.second, a.first) < std::tie(b.second, b.first); });
-  return pixels;
-}
-
-Pixels RowRun(int y, int xFrom, int xTo) {
-  Pixels pixels;
-  for (int x = xFrom; x <= xTo; ++x) pixels.emplace_back(x, y);
-  return pixels;
-}
-
-Pixels ColumnRun(int x, int yFrom, int yTo) {
-  Pixels pixels;
-  for (int y = yFrom; y <= yTo; ++y) pixels.emplace_back(x, y);
-  return pixels;
 }
 
 // The pixel sequence in closed form: pixel i lies i pixels along the major axis and

@@ -14,14 +14,6 @@
 
 namespace {
 
-using Pixels = std::vector<std::pair<int, int>>;
-
-Pixels Sorted(Pixels pixels) {
-  std::sort(pixels.begin(), pixels.end(),
-            [](auto a, auto b) { return std::tie(a.second, a.first) < std::tie(b.second, b.first); });
-  return pixels;
-}
-
 // A segment in drawing order: rows y0 toward y1 with y1 left out, the first floor(n / 2) + 1 of them in
 // column x and the rest in column x + 1; equal rows give the one pixel (x, y0).
 Pixels ReferenceSegment(int x, int y0, int y1) {

@@ -11,30 +11,6 @@
 #include "raster/surface.h"
 #include "tests/raster/test_surface.h"
 
-namespace {
-
-using Pixels = std::vector<std::pair<int, int>>;
-
-Pixels Sorted(Pixels pixels) {
-  std::sort(pixels.begin(), pixels.end(),
-            [](auto a, auto b) { return std::tie(a.second, a.first) < std::tie(b.second, b.first); });
-  return pixels;
-}
-
-Pixels RowRun(int y, int xFrom, int xTo) {
-  Pixels pixels;
-  for (int x = xFrom; x <= xTo; ++x) pixels.emplace_back(x, y);
-  return pixels;
-}
-
-Pixels ColumnRun(int x, int yFrom, int yTo) {
-  Pixels pixels;
-  for (int y = yFrom; y <= yTo; ++y) pixels.emplace_back(x, y);
-  return pixels;
-}
-
-}  // namespace
-
 TEST(Fills, ClearSurfaceZeroesEveryPixelAndStaysInBlock) {
   TestSurface s(600, 400, 7);
   ClearSurface(s.rows(), 600, 400);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 
 TestSurface::TestSurface(int width, int height, std::uint8_t fill)
     : width_(width),
@@ -53,5 +54,23 @@ std::vector<std::pair<int, int>> TestSurface::PixelsDiffering(
   for (std::size_t i = 0; i < expected.size(); ++i)
     if (block[i] != expected[i])
       pixels.emplace_back(static_cast<int>(i % width_), static_cast<int>(i / width_));
+  return pixels;
+}
+
+Pixels Sorted(Pixels pixels) {
+  std::sort(pixels.begin(), pixels.end(),
+            [](auto a, auto b) { return std::tie(a.second, a.first) < std::tie(b.second, b.first); });
+  return pixels;
+}
+
+Pixels RowRun(int y, int xFrom, int xTo) {
+  Pixels pixels;
+  for (int x = xFrom; x <= xTo; ++x) pixels.emplace_back(x, y);
+  return pixels;
+}
+
+Pixels ColumnRun(int x, int yFrom, int yTo) {
+  Pixels pixels;
+  for (int y = yFrom; y <= yTo; ++y) pixels.emplace_back(x, y);
   return pixels;
 }

@@ -10,6 +10,15 @@
 // first in memory. Guard bands of a known byte lie before and after the block, so a test sees any write
 // that leaves it. The row table has one spare entry past the top row, pointing into the guard band, so a
 // routine that runs one row too far writes where the guard check sees it.
+// Pixel lists as (x, y) pairs, the form PixelsNot returns.
+using Pixels = std::vector<std::pair<int, int>>;
+
+// Ascending (y, x) order, the order PixelsNot lists pixels in.
+Pixels Sorted(Pixels pixels);
+// The pixels of row y from column xFrom to xTo, and of column x from row yFrom to yTo, both ends included.
+Pixels RowRun(int y, int xFrom, int xTo);
+Pixels ColumnRun(int x, int yFrom, int yTo);
+
 class TestSurface {
  public:
   static constexpr std::uint8_t kGuardByte = 0xA5;
