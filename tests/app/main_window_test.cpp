@@ -13,6 +13,7 @@
 #include "platform/dialog_settings.h"
 #include "platform/image.h"
 #include "platform/picture.h"
+#include "tests/app/program_window.h"
 #include "tests/platform/support/ui_driver.h"
 
 namespace {
@@ -81,25 +82,8 @@ class ReferenceText {
   TImage image_{nullptr};
 };
 
-class MainWindow : public testing::Test {
+class MainWindow : public ProgramWindow {
  protected:
-  void SetUp() override {
-    Application->SetOnException(
-        [this](TObject*, const Exception& error) { shown.push_back(error.Message()); });
-    // As at program start: the generator starts at 1 and one value is dropped before the window exists.
-    RandomState = 1;
-    NextRandom();
-    Application->CreateForm(Form1);
-    ASSERT_NE(Form1, nullptr);
-    ShowAndActivate(*Form1);
-  }
-  void TearDown() override {
-    delete Form1;
-    Form1 = nullptr;
-    Application->SetOnException(nullptr);
-    EXPECT_TRUE(shown.empty()) << shown.front();
-  }
-
   // Where the row at `at` differs from `expected` ('-' read as '1'), counting only pixel rows from
   // `fromRow` of the text cell down; also ink right of the 40 characters.
   static int RowMismatches(const TScreenImage& window, Point at, std::string expected, int fromRow = 0) {
@@ -143,8 +127,6 @@ class MainWindow : public testing::Test {
       EXPECT_EQ(barred, sampled[i] == '-') << "cell " << i;
     }
   }
-
-  std::vector<std::string> shown;
 };
 
 TEST_F(MainWindow, IsAFixedWindowOfTheDesignedClientSize) {

@@ -19,6 +19,7 @@
 #include "platform/application.h"
 #include "platform/picture.h"
 #include "platform/private/widget_of.h"
+#include "tests/app/program_window.h"
 #include "tests/platform/support/ui_driver.h"
 
 // Counts every allocation of the binary, so a test can show that a run's drawing asks for none. The whole
@@ -203,25 +204,8 @@ bool ReadPgm(const std::string& path, Surface& s) {
   return static_cast<bool>(in) && in.peek() == std::char_traits<char>::eof();
 }
 
-class Plot : public testing::Test {
+class Plot : public ProgramWindow {
  protected:
-  void SetUp() override {
-    Application->SetOnException(
-        [this](TObject*, const Exception& error) { shown.push_back(error.Message()); });
-    // As at program start: the generator starts at 1 and one value is dropped before the window exists.
-    RandomState = 1;
-    NextRandom();
-    Application->CreateForm(Form1);
-    ASSERT_NE(Form1, nullptr);
-    ShowAndActivate(*Form1);
-  }
-  void TearDown() override {
-    delete Form1;
-    Form1 = nullptr;
-    Application->SetOnException(nullptr);
-    EXPECT_TRUE(shown.empty()) << shown.front();
-  }
-
   void Click() { ClickWithMouse(*Form1->Button1); }
 
   // A run of the given raw bits through the same stages a click runs, without the generator.
@@ -234,8 +218,6 @@ class Plot : public testing::Test {
     DrawSamplingMarkers();
     ShowPlot();
   }
-
-  std::vector<std::string> shown;
 };
 
 TEST(TraceRow, PutsTheLevelsOnTheirRowsAndTruncatesTowardZero) {

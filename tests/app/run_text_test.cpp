@@ -10,6 +10,7 @@
 #include "app/main_form.h"
 #include "platform/application.h"
 #include "platform/private/widget_of.h"
+#include "tests/app/program_window.h"
 #include "tests/platform/support/ui_driver.h"
 
 namespace {
@@ -43,20 +44,7 @@ std::string WindowDescription() {
   return window ? window->text(QAccessible::Description).toStdString() : "(not accessible)";
 }
 
-class RunText : public testing::Test {
- protected:
-  void SetUp() override {
-    RandomState = 1;
-    NextRandom();
-    Application->CreateForm(Form1);
-    ASSERT_NE(Form1, nullptr);
-    ShowAndActivate(*Form1);
-  }
-  void TearDown() override {
-    delete Form1;
-    Form1 = nullptr;
-  }
-};
+using RunText = ProgramWindow;
 
 TEST_F(RunText, WindowDescribesTheRowsOfTheLastRun) {
   EXPECT_EQ(WindowDescription(), "") << "no rows before the first run";
