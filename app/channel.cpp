@@ -15,7 +15,16 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 // sin(x)/x of a float argument, in double; the caller decides where the result is rounded.
-double SinOver(float x) { return std::sin(static_cast<double>(x)) / static_cast<double>(x); }
+double SinOver(float x) {
+  return std::sin(static_cast<double>(x)) / static_cast<double>(x);
+}
+
+// Kept out of line: inlined into BuildWave's loop over the bits, the compiler fuses passes into a scalar
+// loop that is slower than this vector one.
+[[gnu::noinline]] void AddDipulsePair(float* __restrict trace, const float* __restrict first,
+                                      const float* __restrict second) {
+  for (int j = 0; j < kTraceColumns; ++j) trace[j] = (trace[j] + first[j]) + second[j];
+}
 
 }  // namespace
 
@@ -52,12 +61,18 @@ void GenerateRun() {
 }
 
 void BuildWave() {
+  const float* dipulses[kBits];
+  int written = 0;
+  for (int i = 0; i < kBits; ++i)
+    if (Precoded[i] != 0)
+      dipulses[written++] = Pulse + kPulseCentre - (kFirstSampleColumn + kColumnsPerBit * i);
+
   for (float& w : Wave) w = 0.0f;
-  for (int i = 0; i < kBits; ++i) {
-    if (Precoded[i] == 0) continue;
-    const float* dipulse = Pulse + kPulseCentre - (kFirstSampleColumn + kColumnsPerBit * i);
-    // A float sum formed in double and rounded to float equals the float sum itself (53 >= 2 * 24 + 2),
-    // so the plain float addition keeps the rounding rule and lets the loop vectorise.
-    for (int j = 0; j < kTraceColumns; ++j) Wave[j] += dipulse[j];
-  }
+  // A float sum formed in double and rounded to float equals the float sum itself (53 >= 2 * 24 + 2), so
+  // plain float additions keep the rounding rule. Two dipulses per pass halve the loads and stores of
+  // Wave; each column still adds them in bit order, rounding after every addition.
+  int k = 0;
+  for (; k + 1 < written; k += 2) AddDipulsePair(Wave, dipulses[k], dipulses[k + 1]);
+  if (k < written)
+    for (int j = 0; j < kTraceColumns; ++j) Wave[j] += dipulses[k][j];
 }
