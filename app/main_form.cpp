@@ -94,7 +94,8 @@ void TForm1::PlaceLabels() {
 
   Label1->SetCaption(FormatFloat("0.0", -1.0));
   Label1->SetLeft(x - Label1->Width() - kValueLabelGap);
-  Label1->SetTop(static_cast<int>(h * 0.8 + y - Label1->Height() / 2));
+  // Half the label height is integer halving; only then is the sum formed in floating point.
+  Label1->SetTop(static_cast<int>(h * 0.8 + y - Label1->Height() / 2));  // NOLINT(bugprone-integer-division)
 
   Label2->SetCaption(FormatFloat("0.0", 0.0));
   Label2->SetLeft(x - Label2->Width() - kValueLabelGap);
@@ -102,7 +103,7 @@ void TForm1::PlaceLabels() {
 
   Label3->SetCaption(FormatFloat("+0.0", 1.0));
   Label3->SetLeft(x - Label3->Width() - kValueLabelGap);
-  Label3->SetTop(static_cast<int>(h * 0.2 + y - Label3->Height() / 2));
+  Label3->SetTop(static_cast<int>(h * 0.2 + y - Label3->Height() / 2));  // NOLINT(bugprone-integer-division)
 
   Label4->SetLeft(x);
   Label4->SetTop(kCaptionTop);

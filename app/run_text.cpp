@@ -14,7 +14,7 @@ struct Row {
 
 // Widest case: every value "-1" plus a separator, a caption and a line break per row.
 constexpr std::size_t kCaptionRoom = 16;
-constexpr std::size_t kTextRoom = 4 * (kCaptionRoom + 3 * kBits + 1);
+constexpr std::size_t kTextRoom = 4 * (kCaptionRoom + 3 * std::size_t{kBits} + 1);
 
 // Filled in place, so a run allocates nothing for it.
 char text[kTextRoom];

@@ -46,6 +46,8 @@ void TApplication::ShowException(const Exception& error) {
 void TApplication::HandleException(TObject* sender) {
   std::string message;
   try {
+    // Called only from inside a catch block, so there is always an exception in flight.
+    // cppcheck-suppress rethrowNoCurrentException
     throw;
   } catch (const std::exception& error) {
     message = error.what();

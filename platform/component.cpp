@@ -20,7 +20,9 @@ void TComponent::DestroyComponents() {
     TComponent* last = components_.back();
     last->owner_ = nullptr;
     components_.pop_back();
-    Notification(last);
+    // From ~TComponent this reaches only the base's no-op: owners that need the call destroy their
+    // components in their own destructors, while still whole.
+    Notification(last);  // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall)
     delete last;
   }
 }

@@ -18,6 +18,8 @@ class TComponent : public TObject {
 
  protected:
   // Told when an owned component is being destroyed, so the owner can forget it.
+  // ~TComponent reaches only this base version, on purpose (see DestroyComponents).
+  // cppcheck-suppress virtualCallInConstructor
   virtual void Notification(TComponent*) {}
   // Subclasses whose owned components depend on their own resources destroy them first.
   void DestroyComponents();

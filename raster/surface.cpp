@@ -40,7 +40,9 @@ void ForEachGridLine(int side, int count, DrawAt drawAt) {
       count == 1 ? static_cast<float>(side) : static_cast<float>(static_cast<double>(side - 1) / (count - 1));
   float position = 0.0f;
   while (static_cast<double>(position) < side) {
-    const int index = static_cast<int>(static_cast<double>(position) + 0.5);
+    // Positions are never negative, so adding a half and truncating rounds halves up as intended.
+    const int index =
+        static_cast<int>(static_cast<double>(position) + 0.5);  // NOLINT(bugprone-incorrect-roundings)
     if (index >= side) return;
     drawAt(index);
     const float next = static_cast<float>(position + spacing);
