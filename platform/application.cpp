@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
 
@@ -23,6 +24,10 @@ void TApplication::Initialize() {
   static char name[] = "vorlund";
   static char* argv[] = {name, nullptr};
   qt_ = std::make_unique<QApplication>(argc, argv);
+  // The icon theme has ours once the program is installed; from the build tree the built-in copy shows.
+  QIcon builtIn(QStringLiteral(":/icons/vorlund.svg"));
+  for (int size : {48, 64, 128, 256}) builtIn.addFile(QStringLiteral(":/icons/vorlund-%1.png").arg(size));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vorlund"), builtIn));
 }
 
 void TApplication::Run() {
