@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the normal build (including the tests that
-# drive the program in a real X server) and the AddressSanitizer + UndefinedBehaviorSanitizer build.
+# Installs what is missing, then builds and runs every test: the normal build (headless tests, the program
+# driven in a real X server, the memcheck run), static analysis, the Debian package installed and run, and
+# the AddressSanitizer + UndefinedBehaviorSanitizer build of the headless suite with leak detection.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,9 +10,18 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppress
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS="detect_leaks=1"
 
-for preset in default asan; do
-  echo "== $preset build =="
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-  ctest --preset "$preset"
-done
+echo "== default build =="
+cmake --preset default >/dev/null
+cmake --build --preset default
+ctest --preset default
+
+echo "== static analysis =="
+bash scripts/static_analysis.sh build/default
+
+echo "== Debian package =="
+bash tests/packaging/deb_test.sh build/deb
+
+echo "== sanitizer build =="
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan
