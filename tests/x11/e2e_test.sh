@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Drives a built vorlund in Xvfb like a user: checks the fixed 688 x 483 window, clicks the button, presses
-# Alt+C, checks the digit rows and the plot of runs 1 and 2 from the pixels, then closes the window.
+# Drives a built vorlund in Xvfb like a user: checks the fixed 688 x 483 window and its icon, clicks the
+# button, presses Alt+C, checks the digit rows and the plot of runs 1 and 2 from the pixels, then closes the
+# window.
 #   e2e_test.sh PATH_TO_VORLUND
 # With VORLUND_SCREENSHOT=FILE it also saves the window after the first click as PNG.
 set -euo pipefail
@@ -22,6 +23,8 @@ hints=$(xprop -id "$id" WM_NORMAL_HINTS)
 grep -q 'program specified minimum size: 688 by 483$' <<<"$hints" &&
   grep -q 'program specified maximum size: 688 by 483$' <<<"$hints" ||
   fail "the size hints do not fix the window at 688 x 483: $hints"
+
+xprop -id "$id" -notype _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "the window has no 48 x 48 icon"
 
 capture "$id" "$x11_work/start.ppm"
 python3 "$x11_dir/plot_check.py" blank "$x11_work/start.ppm" || fail "the window at start-up is wrong"
