@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 
 #include "platform/exception.h"
 
@@ -38,6 +40,7 @@ void TBitmap::SetPalette(HPALETTE palette) {
 
 std::uint8_t* TBitmap::ScanLine(int row) const {
   if (row < 0 || row >= height_) throw Exception("Scan line index out of range");
+  pixelsAllZero_ = false;
   return pixels_.get() + static_cast<std::ptrdiff_t>(height_ - 1 - row) * Stride();
 }
 
@@ -51,8 +54,18 @@ void TBitmap::NewPixelMemory(bool keepPixels) {
     pixels_.reset();
     return;
   }
-  // The new block is taken before the old one is freed, so its address always differs.
-  std::unique_ptr<std::uint8_t[]> fresh(new std::uint8_t[size]());
-  if (keepPixels && pixels_) std::copy_n(pixels_.get(), size, fresh.get());
+  // calloc, as fresh pages from the system come zeroed and need no clearing pass of ours. The new block is
+  // taken before the old one is freed, so its address always differs.
+  PixelBlock fresh(static_cast<std::uint8_t*>(std::calloc(size, 1)));
+  if (!fresh) throw std::bad_alloc();
+  if (keepPixels && pixels_ && !pixelsAllZero_) {
+    std::copy_n(pixels_.get(), size, fresh.get());
+  } else {
+    pixelsAllZero_ = true;
+  }
   pixels_ = std::move(fresh);
+}
+
+void TBitmap::FreeBlock::operator()(std::uint8_t* block) const {
+  std::free(block);
 }

@@ -32,11 +32,18 @@ class TBitmap {
   int BitsPerPixel() const { return pixelFormat_ == pf8bit ? 8 : 32; }
 
  private:
+  struct FreeBlock {
+    void operator()(std::uint8_t* block) const;
+  };
+  using PixelBlock = std::unique_ptr<std::uint8_t[], FreeBlock>;
+
   void NewPixelMemory(bool keepPixels);
 
   TPixelFormat pixelFormat_ = pfDevice;
   int width_ = 0;
   int height_ = 0;
   HPALETTE palette_ = nullptr;
-  std::unique_ptr<std::uint8_t[]> pixels_;
+  PixelBlock pixels_;
+  // Until ScanLine hands out a pointer into them, the pixels are the zeros they were made with.
+  mutable bool pixelsAllZero_ = true;
 };

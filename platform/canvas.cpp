@@ -24,6 +24,36 @@ QFont CanvasFont(const LOGFONTA& record) {
   return font;
 }
 
+// Eight table reads before eight stores: faster than one pixel at a time, and a shape the compiler does not
+// turn into vector code with emulated gathers, which is slower still.
+void CopyThroughTable(const std::uint8_t* source, QRgb* destination, int count, const QRgb* colours) {
+  const std::uint8_t* const end = source + count;
+  for (; end - source >= 8; source += 8, destination += 8) {
+    const QRgb p0 = colours[source[0]];
+    const QRgb p1 = colours[source[1]];
+    const QRgb p2 = colours[source[2]];
+    const QRgb p3 = colours[source[3]];
+    const QRgb p4 = colours[source[4]];
+    const QRgb p5 = colours[source[5]];
+    const QRgb p6 = colours[source[6]];
+    const QRgb p7 = colours[source[7]];
+    destination[0] = p0;
+    destination[1] = p1;
+    destination[2] = p2;
+    destination[3] = p3;
+    destination[4] = p4;
+    destination[5] = p5;
+    destination[6] = p6;
+    destination[7] = p7;
+  }
+  for (; source != end; ++source, ++destination) *destination = colours[*source];
+}
+
+// Bitmap pixels are blue, green, red, unused.
+void CopyBgrx(const std::uint8_t* source, QRgb* destination, int count) {
+  for (int i = 0; i < count; ++i, source += 4) destination[i] = qRgb(source[2], source[1], source[0]);
+}
+
 }  // namespace
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
@@ -57,11 +87,13 @@ int TCanvas::TextHeight(std::string_view) const {
 
 void TCanvas::Draw(int x, int y, const TBitmap* bitmap) {
   if (!bitmap || bitmap->Width() == 0 || bitmap->Height() == 0) return;
-  QImage& image = surface_.Image();
+  const QRect area(x, y, bitmap->Width(), bitmap->Height());
+  QImage& image = surface_.ImageToOverwrite(area);
   if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
 
+  const bool indexed = bitmap->PixelFormat() == pf8bit;
   std::array<QRgb, 256> colours{};
-  if (bitmap->PixelFormat() == pf8bit && IsLive(bitmap->Palette())) {
+  if (indexed && IsLive(bitmap->Palette())) {
     const GdiPalette& palette = *bitmap->Palette();
     for (int i = 0; i < palette.count; ++i) {
       const PALETTEENTRY& entry = palette.entries[i];
@@ -69,18 +101,16 @@ void TCanvas::Draw(int x, int y, const TBitmap* bitmap) {
     }
   }
 
-  const QRect target = QRect(x, y, bitmap->Width(), bitmap->Height()) & image.rect();
+  const QRect target = area & image.rect();
+  const int firstColumn = target.left() - x;
+  const int count = target.width();
   for (int row = target.top(); row <= target.bottom(); ++row) {
     const std::uint8_t* source = bitmap->ScanLine(row - y);
-    auto* destination = reinterpret_cast<QRgb*>(image.scanLine(row));
-    for (int column = target.left(); column <= target.right(); ++column) {
-      const int sourceColumn = column - x;
-      if (bitmap->PixelFormat() == pf8bit) {
-        destination[column] = colours[source[sourceColumn]];
-      } else {
-        const std::uint8_t* pixel = source + 4 * sourceColumn;
-        destination[column] = qRgb(pixel[2], pixel[1], pixel[0]);
-      }
+    QRgb* destination = reinterpret_cast<QRgb*>(image.scanLine(row)) + target.left();
+    if (indexed) {
+      CopyThroughTable(source + firstColumn, destination, count, colours.data());
+    } else {
+      CopyBgrx(source + 4 * firstColumn, destination, count);
     }
   }
   surface_.Changed(target);

@@ -1,6 +1,7 @@
 #include "platform/form.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -19,15 +20,39 @@ namespace {
 
 class FormWindow : public QWidget {
  public:
-  QImage surface;
   std::function<void()> onShow;
   std::function<void()> onClose;
+
+  // Until it is drawn on or painted, the surface would be all background: it is made then, once, at the last
+  // size asked for, not at every size and colour the window passes through while it is set up.
+  QImage& Surface() {
+    if (surface_.isNull()) {
+      surface_ = QImage(surfaceSize_, QImage::Format_RGB32);
+      surface_.fill(background_);
+    }
+    return surface_;
+  }
+  // What was drawn stays at the top-left; new area is background.
+  void SetSurfaceSize(const QSize& size) {
+    surfaceSize_ = size;
+    if (surface_.isNull() || surface_.size() == size) return;
+    QImage resized(size, QImage::Format_RGB32);
+    resized.fill(background_);
+    QPainter(&resized).drawImage(0, 0, surface_);
+    surface_ = std::move(resized);
+  }
+  // Covers everything drawn so far.
+  void SetBackground(const QColor& colour) {
+    background_ = colour;
+    if (!surface_.isNull()) surface_.fill(colour);
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(event->rect(), surface, event->rect());
+    painter.drawImage(event->rect(), Surface(), event->rect());
   }
   void showEvent(QShowEvent*) override {
     if (onShow) onShow();
@@ -36,12 +61,17 @@ class FormWindow : public QWidget {
     event->accept();
     if (onClose) onClose();
   }
+
+ private:
+  QImage surface_;
+  QSize surfaceSize_ = size();
+  QColor background_;
 };
 
 class FormSurface : public CanvasSurface {
  public:
   explicit FormSurface(FormWindow& window) : window_(window) {}
-  QImage& Image() override { return window_.surface; }
+  QImage& Image() override { return window_.Surface(); }
   void Changed(const QRect& area) override { window_.update(area); }
 
  private:
@@ -66,7 +96,6 @@ TForm::TForm(TComponent* owner) : TControl(owner, new FormWindow), font_(std::ma
   // The window canvas always writes in the window's font.
   font_->SetOnChange([this] { canvas_->Font()->Assign(*font_); });
   canvas_->Font()->Assign(*font_);
-  window.surface = QImage(window.size(), QImage::Format_RGB32);
   SetColor(color_);
 }
 
@@ -102,8 +131,7 @@ void TForm::SetClientHeight(int height) {
 
 void TForm::SetColor(TColor color) {
   color_ = color;
-  WindowOf(*this).surface.fill(ToQColor(color_));
-  WindowOf(*this).update();
+  WindowOf(*this).SetBackground(ToQColor(color_));
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
@@ -135,12 +163,7 @@ void TForm::Close() {
 void TForm::ApplySizeRule() {
   FormWindow& window = WindowOf(*this);
   const QSize size = window.size();
-  if (window.surface.size() != size && !size.isEmpty()) {
-    QImage grown(size, QImage::Format_RGB32);
-    grown.fill(ToQColor(color_));
-    QPainter(&grown).drawImage(0, 0, window.surface);
-    window.surface = std::move(grown);
-  }
+  if (!size.isEmpty()) window.SetSurfaceSize(size);
   // A single border means the user cannot resize: the window manager is told min = max.
   if (borderStyle_ == bsSingle) {
     window.setFixedSize(size);

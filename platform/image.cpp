@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QWidget>
+#include <functional>
 
 #include "platform/canvas.h"
 #include "platform/picture.h"
@@ -12,15 +13,16 @@ namespace {
 
 class ImageWidget : public QWidget {
  public:
-  const QImage* image = nullptr;
+  std::function<const QImage&()> image;
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (!image || image->isNull()) return;
+    const QImage& shown = image();
+    if (shown.isNull()) return;
     QPainter painter(this);
     // On a high-DPI screen the pixels are enlarged, never blurred.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(0, 0, *image);
+    painter.drawImage(0, 0, shown);
   }
 };
 
@@ -28,29 +30,28 @@ class ImageWidget : public QWidget {
 
 class TImage::Surface : public CanvasSurface {
  public:
-  Surface(QImage& image, QWidget& widget) : image_(image), widget_(widget) {}
-  QImage& Image() override { return image_; }
+  Surface(TPicture& picture, QWidget& widget) : picture_(picture), widget_(widget) {}
+  QImage& Image() override { return picture_.Pixels(); }
+  QImage& ImageToOverwrite(const QRect& area) override { return picture_.PixelsToOverwrite(area); }
   void Changed(const QRect& area) override { widget_.update(area); }
 
  private:
-  QImage& image_;
+  TPicture& picture_;
   QWidget& widget_;
 };
 
 TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget), picture_(std::make_unique<TPicture>()) {
-  static_cast<ImageWidget*>(WidgetOf(*this))->image = picture_->image_.get();
+  static_cast<ImageWidget*>(WidgetOf(*this))->image = [this]() -> const QImage& {
+    return picture_->Pixels();
+  };
 }
 
 TImage::~TImage() = default;
 
 TCanvas* TImage::Canvas() {
-  if (picture_->Empty()) {
-    QImage picture(Width(), Height(), QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    *picture_->image_ = std::move(picture);
-  }
+  if (picture_->Empty()) picture_->MakeWhite(Width(), Height());
   if (!canvas_) {
-    surface_ = std::make_unique<Surface>(*picture_->image_, *WidgetOf(*this));
+    surface_ = std::make_unique<Surface>(*picture_, *WidgetOf(*this));
     canvas_ = std::make_unique<TCanvas>(*surface_);
   }
   return canvas_.get();

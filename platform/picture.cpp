@@ -22,5 +22,24 @@ int TPicture::Height() const {
 
 std::uint32_t TPicture::PixelRGB(int x, int y) const {
   if (!image_->valid(x, y)) throw Exception("Pixel outside the picture");
+  if (whitePending_) return 0xFFFFFF;
   return image_->pixel(x, y) & 0xFFFFFF;
+}
+
+void TPicture::MakeWhite(int width, int height) {
+  *image_ = QImage(width, height, QImage::Format_RGB32);
+  whitePending_ = !image_->isNull();
+}
+
+QImage& TPicture::Pixels() {
+  if (whitePending_) {
+    image_->fill(Qt::white);
+    whitePending_ = false;
+  }
+  return *image_;
+}
+
+QImage& TPicture::PixelsToOverwrite(const QRect& area) {
+  if (area.contains(image_->rect())) whitePending_ = false;
+  return Pixels();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 class QImage;
+class QRect;
 
 // The image a TImage shows; empty until the control's canvas is first used.
 class TPicture {
@@ -22,5 +23,12 @@ class TPicture {
  private:
   friend class TImage;
 
+  // A new picture is white. The fill waits for the first reader or partial drawing, so a drawing over the
+  // whole picture, the usual first one, spares it.
+  void MakeWhite(int width, int height);
+  QImage& Pixels();
+  QImage& PixelsToOverwrite(const QRect& area);
+
   std::unique_ptr<QImage> image_;
+  bool whitePending_ = false;
 };

@@ -95,6 +95,55 @@ TEST(Bitmap, ANewPaletteKeepsThePixels) {
   EXPECT_EQ(bitmap.ScanLine(1)[3], 42);
 }
 
+TEST(Bitmap, PixelsSurviveNewPalettesInARow) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf8bit);
+  bitmap.SetWidth(8);
+  bitmap.SetHeight(2);
+  bitmap.ScanLine(1)[3] = 42;
+  bitmap.SetPalette(AnyPalette());
+  bitmap.SetPalette(AnyPalette());
+  EXPECT_EQ(bitmap.ScanLine(1)[3], 42);
+}
+
+// The plot shows its bitmap once before it first clears it, so new pixel memory must read as zeros, never
+// as whatever the block held.
+TEST(Bitmap, NewPixelMemoryHoldsZeros) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf8bit);
+  const auto nonZeroBytes = [&bitmap] {
+    int count = 0;
+    for (int row = 0; row < bitmap.Height(); ++row)
+      for (int i = 0; i < bitmap.Stride(); ++i) count += bitmap.ScanLine(row)[i] != 0;
+    return count;
+  };
+  const auto scribble = [&bitmap] {
+    for (int row = 0; row < bitmap.Height(); ++row)
+      for (int i = 0; i < bitmap.Stride(); ++i) bitmap.ScanLine(row)[i] = 0xA5;
+  };
+
+  // As the plot sets its bitmaps up: a size, then a palette before any pixel is touched.
+  bitmap.SetHeight(40);
+  bitmap.SetWidth(600);
+  bitmap.SetPalette(AnyPalette());
+  EXPECT_EQ(nonZeroBytes(), 0) << "size, then palette";
+
+  struct Step {
+    const char* what;
+    void (*apply)(TBitmap&);
+  };
+  const Step steps[] = {
+      {"new width", [](TBitmap& b) { b.SetWidth(608); }},
+      {"new height", [](TBitmap& b) { b.SetHeight(30); }},
+      {"new format", [](TBitmap& b) { b.SetPixelFormat(pfDevice); }},
+  };
+  for (const Step& step : steps) {
+    scribble();
+    step.apply(bitmap);
+    EXPECT_EQ(nonZeroBytes(), 0) << step.what;
+  }
+}
+
 TEST(Bitmap, OwnsItsPaletteHandle) {
   const int before = LivePaletteCount();
   {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/bitmap.h"
 #include "platform/image.h"
 #include "platform/picture.h"
+#include "tests/platform/support/ui_driver.h"
 
 namespace {
 
@@ -91,6 +93,57 @@ TEST_F(ImageCanvas, DrawClipsAtThePictureEdge) {
   EXPECT_EQ(ink.right, 119);
   EXPECT_EQ(ink.bottom, 89);
 }
+
+// Where a bitmap lands, and a picture that is new when it is drawn.
+struct CoverCase {
+  const char* what;
+  int x, y, width, height;
+};
+
+class DrawOnANewPicture : public ImageCanvas, public testing::WithParamInterface<CoverCase> {};
+
+TEST_P(DrawOnANewPicture, ShowsTheBitmapWhereItLandsAndWhiteElsewhere) {
+  const CoverCase& c = GetParam();
+  LOGPALETTE block{};
+  block.palVersion = 0x300;
+  block.palNumEntries = 256;
+  block.palPalEntry[0] = {0x12, 0x34, 0x56, 0};
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf8bit);
+  bitmap.SetWidth(c.width);
+  bitmap.SetHeight(c.height);
+  bitmap.SetPalette(CreatePalette(&block));
+
+  image.Canvas()->Draw(c.x, c.y, &bitmap);
+  // Both what the picture says and what the control paints.
+  const TScreenImage shown = Grab(image);
+  const TPicture& picture = *image.Picture();
+  ASSERT_EQ(shown.Width, picture.Width());
+  ASSERT_EQ(shown.Height, picture.Height());
+  int wrongInPicture = 0;
+  int wrongOnScreen = 0;
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      const bool covered = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+      const std::uint32_t expected = covered ? 0x123456 : kWhite;
+      wrongInPicture += picture.PixelRGB(x, y) != expected;
+      wrongOnScreen += shown.At(x, y) != expected;
+    }
+  EXPECT_EQ(wrongInPicture, 0);
+  EXPECT_EQ(wrongOnScreen, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, DrawOnANewPicture,
+                         testing::Values(CoverCase{"nothing", 0, 0, 0, 0},
+                                         CoverCase{"all of it", 0, 0, 120, 90},
+                                         CoverCase{"all and beyond every edge", -3, -2, 130, 100},
+                                         CoverCase{"all but the last column", 0, 0, 119, 90},
+                                         CoverCase{"all but the first row", 0, 1, 120, 89}),
+                         [](const testing::TestParamInfo<CoverCase>& info) {
+                           std::string name = info.param.what;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
 
 struct BrushCase {
   TBrushStyle style;

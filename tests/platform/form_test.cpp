@@ -253,6 +253,27 @@ TEST_F(FormTest, SingleBorderFixesTheSize) {
   EXPECT_TRUE(IsUserResizable(*form));
 }
 
+TEST_F(FormTest, CanvasKeepsItsDrawingAsTheWindowGrowsUntilANewColourCoversIt) {
+  constexpr std::uint32_t kFace = 0xF0F0F0;
+  Application->CreateForm(form);
+  TCanvas& canvas = *form->Canvas();
+  canvas.Brush()->SetColor(0x0000FF);  // red
+  canvas.Brush()->SetStyle(bsSolid);
+  canvas.TextOut(250, 150, "W");
+  form->SetClientWidth(400);
+  form->SetClientHeight(260);
+  ShowAndActivate(*form);
+  TScreenImage shown = Grab(*form);
+  EXPECT_EQ(shown.At(250, 150), 0xFF0000u) << "the drawing";
+  EXPECT_EQ(shown.At(350, 150), kFace) << "new columns";
+  EXPECT_EQ(shown.At(250, 230), kFace) << "new rows";
+
+  form->SetColor(0x00FF00);  // green
+  shown = Grab(*form);
+  EXPECT_EQ(shown.At(250, 150), 0x00FF00u);
+  EXPECT_EQ(shown.At(350, 230), 0x00FF00u);
+}
+
 TEST_F(FormTest, LowestTabOrderHasTheFirstFocus) {
   Application->CreateForm(form);
   ShowAndActivate(*form);
