@@ -110,7 +110,7 @@ void TCanvas::Draw(int x, int y, const TBitmap* bitmap) {
     if (indexed) {
       CopyThroughTable(source + firstColumn, destination, count, colours.data());
     } else {
-      CopyBgrx(source + 4 * firstColumn, destination, count);
+      CopyBgrx(source + 4 * std::ptrdiff_t{firstColumn}, destination, count);
     }
   }
   surface_.Changed(target);
