@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QMessageBox>
+#include <QPainter>
 #include <cstdio>
 
 #include "platform/private/events.h"
@@ -13,6 +15,40 @@
 // Never destroyed: windows and the window system must not be torn down by static destructors, after
 // the libraries they rely on are gone.
 TApplication* Application = new TApplication;
+
+namespace {
+
+// The built-in icon. Its files are read when the window system first asks for a picture of it, not at
+// start-up: decoding every size there took a tenth of the time to the first painted window.
+class BuiltInIconEngine : public QIconEngine {
+ public:
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  bool isNull() override { return false; }
+  QIconEngine* clone() const override { return new BuiltInIconEngine; }
+
+ private:
+  const QIcon& Icon() {
+    if (icon_.isNull()) {
+      icon_ = QIcon(QStringLiteral(":/icons/vorlund.svg"));
+      for (int size : {48, 64, 128, 256}) icon_.addFile(QStringLiteral(":/icons/vorlund-%1.png").arg(size));
+    }
+    return icon_;
+  }
+  QIcon icon_;
+};
+
+}  // namespace
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
@@ -25,9 +61,7 @@ void TApplication::Initialize() {
   static char* argv[] = {name, nullptr};
   qt_ = std::make_unique<QApplication>(argc, argv);
   // The icon theme has ours once the program is installed; from the build tree the built-in copy shows.
-  QIcon builtIn(QStringLiteral(":/icons/vorlund.svg"));
-  for (int size : {48, 64, 128, 256}) builtIn.addFile(QStringLiteral(":/icons/vorlund-%1.png").arg(size));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vorlund"), builtIn));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vorlund"), QIcon(new BuiltInIconEngine)));
 }
 
 void TApplication::Run() {
