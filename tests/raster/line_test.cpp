@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ struct Line {
 };
 
 std::string Describe(const Line& l) {
-  return "(" + std::to_string(l.x0) + ", " + std::to_string(l.y0) + ") to (" + std::to_string(l.x1) + ", " +
-         std::to_string(l.y1) + ")";
+  std::ostringstream text;
+  text << '(' << l.x0 << ", " << l.y0 << ") to (" << l.x1 << ", " << l.y1 << ')';
+  return text.str();
 }
 
 // The pixel sequence in closed form: pixel i lies i pixels along the major axis and
