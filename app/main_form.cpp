@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kPlotLeft = 40;
 constexpr int kPlotTop = 40;
-constexpr int kPlotWidth = 600;
-constexpr int kPlotHeight = 400;
 // Value labels end this far left of the plot.
 constexpr int kValueLabelGap = 4;
 constexpr int kCaptionTop = 5;

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int kPlotWidth = 600;
-constexpr int kPlotHeight = 400;
-
 constexpr int kBlack = 0;
 constexpr int kDarkGreen = 2;
 constexpr int kGrey = 8;
