@@ -13,27 +13,13 @@
 #include "platform/dialog_settings.h"
 #include "platform/image.h"
 #include "platform/picture.h"
+#include "tests/app/first_runs.h"
 #include "tests/app/program_window.h"
 #include "tests/platform/support/ui_driver.h"
 
 namespace {
 
 constexpr std::uint32_t kFace = 0xF0F0F0;
-
-// The four rows of one run as printed: bit 0 first, '-' for a sampled -1.
-struct RunRows {
-  const char* raw;
-  const char* precoded;
-  const char* nrzi;
-  const char* sampled;
-};
-
-constexpr RunRows kFirstRun = {
-    "0000111000011000111110101011011110011101", "0000110101001010011000100011100111100100",
-    "0000101111101111010100110010010100010110", "000011-0000-1000-11--010-0110--1100--10-"};
-constexpr RunRows kSecondRun = {
-    "0000100111010001001110100110111101100000", "0000101100010100001101111000110001111111",
-    "0000111010011110001011000100101001000000", "00001001--01000-0011-0100--011--01100000"};
 
 struct Point {
   int x, y;

@@ -10,6 +10,7 @@
 #include "app/main_form.h"
 #include "platform/application.h"
 #include "platform/private/widget_of.h"
+#include "tests/app/first_runs.h"
 #include "tests/app/program_window.h"
 #include "tests/platform/support/ui_driver.h"
 
@@ -22,21 +23,10 @@ std::string Spoken(const std::string& caption, const std::string& row) {
   return text;
 }
 
-struct RunRows {
-  std::string raw, precoded, nrzi, sampled;
-
-  std::string Description() const {
-    return Spoken("Raw Data:", raw) + "\n" + Spoken("Precoder:", precoded) + "\n" +
-           Spoken("NRZI Encoder:", nrzi) + "\n" + Spoken("Sampled Data:", sampled);
-  }
-};
-
-const RunRows kFirstRun = {
-    "0000111000011000111110101011011110011101", "0000110101001010011000100011100111100100",
-    "0000101111101111010100110010010100010110", "000011-0000-1000-11--010-0110--1100--10-"};
-const RunRows kSecondRun = {
-    "0000100111010001001110100110111101100000", "0000101100010100001101111000110001111111",
-    "0000111010011110001011000100101001000000", "00001001--01000-0011-0100--011--01100000"};
+std::string Description(const RunRows& run) {
+  return Spoken("Raw Data:", run.raw) + "\n" + Spoken("Precoder:", run.precoded) + "\n" +
+         Spoken("NRZI Encoder:", run.nrzi) + "\n" + Spoken("Sampled Data:", run.sampled);
+}
 
 // What assistive technology reads as the window's description.
 std::string WindowDescription() {
@@ -49,9 +39,9 @@ using RunText = ProgramWindow;
 TEST_F(RunText, WindowDescribesTheRowsOfTheLastRun) {
   EXPECT_EQ(WindowDescription(), "") << "no rows before the first run";
   ClickWithMouse(*Form1->Button1);
-  EXPECT_EQ(WindowDescription(), kFirstRun.Description());
+  EXPECT_EQ(WindowDescription(), Description(kFirstRun));
   ClickWithMouse(*Form1->Button1);
-  EXPECT_EQ(WindowDescription(), kSecondRun.Description());
+  EXPECT_EQ(WindowDescription(), Description(kSecondRun));
 }
 
 TEST(RunRowsText, SpellsOutEveryValueOfTheWidestRows) {
@@ -63,8 +53,9 @@ TEST(RunRowsText, SpellsOutEveryValueOfTheWidestRows) {
     Sampled[i] = -1;
   }
   const std::string ones(kBits, '1');
-  const RunRows widest = {ones, ones, ones, std::string(kBits, '-')};
-  EXPECT_EQ(RunRowsText(), widest.Description());
+  const std::string minusOnes(kBits, '-');
+  const RunRows widest = {ones.c_str(), ones.c_str(), ones.c_str(), minusOnes.c_str()};
+  EXPECT_EQ(RunRowsText(), Description(widest));
 }
 
 }  // namespace

@@ -85,25 +85,16 @@ TEST(Bitmap, EveryChangeGivesNewPixelMemoryAndNoChangeKeepsIt) {
   }
 }
 
-TEST(Bitmap, ANewPaletteKeepsThePixels) {
-  TBitmap bitmap;
-  bitmap.SetPixelFormat(pf8bit);
-  bitmap.SetWidth(8);
-  bitmap.SetHeight(2);
-  bitmap.ScanLine(1)[3] = 42;
-  bitmap.SetPalette(AnyPalette());
-  EXPECT_EQ(bitmap.ScanLine(1)[3], 42);
-}
-
 TEST(Bitmap, PixelsSurviveNewPalettesInARow) {
   TBitmap bitmap;
   bitmap.SetPixelFormat(pf8bit);
   bitmap.SetWidth(8);
   bitmap.SetHeight(2);
   bitmap.ScanLine(1)[3] = 42;
-  bitmap.SetPalette(AnyPalette());
-  bitmap.SetPalette(AnyPalette());
-  EXPECT_EQ(bitmap.ScanLine(1)[3], 42);
+  for (int palette = 1; palette <= 2; ++palette) {
+    bitmap.SetPalette(AnyPalette());
+    EXPECT_EQ(bitmap.ScanLine(1)[3], 42) << "after palette " << palette;
+  }
 }
 
 // The plot shows its bitmap once before it first clears it, so new pixel memory must read as zeros, never
