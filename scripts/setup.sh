@@ -11,6 +11,8 @@ packages=(
   valgrind clang-tidy cppcheck
   desktop-file-utils appstream
   dpkg-dev file
+  libhwy-dev libboost-math-dev libboost-random-dev libtbb-dev
+  libcli11-dev nlohmann-json3-dev libpng-dev parallel
 )
 
 missing=()
