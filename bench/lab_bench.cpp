@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "bench/lab_baseline.h"
+#include "labengine/fast_chunk.h"
 #include "labengine/lane_stream.h"
+#include "labengine/target.h"
 
 namespace {
 
@@ -32,6 +34,29 @@ void BM_PlainE2pr4Chain(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBlockBits));
 }
 BENCHMARK(BM_PlainE2pr4Chain)->Unit(benchmark::kMillisecond);
+
+// The fast chain: as many chunks as the SIMD width holds, per call.
+void LanesChain(benchmark::State& state, const vorlund::lab::Target& target) {
+  vorlund::lab::ChunkLanes lanes(target, true);
+  std::vector<std::uint64_t> chunks(vorlund::lab::ChunkLanes::Lanes());
+  std::uint64_t next = 0;
+  for (auto _ : state) {
+    for (std::uint64_t& c : chunks) c = next++;
+    lanes.RunChain(1, chunks, kBlockBits, kSigma);
+    benchmark::DoNotOptimize(lanes.BitErrors(0));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBlockBits * chunks.size()));
+}
+
+void BM_LanesPr4Chain(benchmark::State& state) {
+  LanesChain(state, vorlund::lab::Target{"PR4", {1, 0, -1}});
+}
+BENCHMARK(BM_LanesPr4Chain)->Unit(benchmark::kMillisecond);
+
+void BM_LanesE2pr4Chain(benchmark::State& state) {
+  LanesChain(state, vorlund::lab::Target{"E2PR4", {1, 2, 0, -2, -1}});
+}
+BENCHMARK(BM_LanesE2pr4Chain)->Unit(benchmark::kMillisecond);
 
 // Baseline of the Gaussian figure.
 void BM_StdNormal(benchmark::State& state) {
