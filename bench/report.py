@@ -25,6 +25,20 @@ MICRO_FIGURES = [
 # The sixteen cases one by one, against the same baseline: the worst of them says where the time goes.
 LINE_CASE_PREFIX = "BM_DrawLine/"
 
+# The channel lab engine (vorlund_lab_bench): speed-ups, so the goal is a least ratio of baseline to figure.
+# figure, measured run, baseline run, what is compared, goal (baseline / measured >= goal)
+LAB_FIGURES = [
+    ("whole chain per data bit, PR4, one thread", "BM_LanesPr4Chain", "BM_PlainPr4Chain", "per item", 25.0),
+    ("whole chain per data bit, E2PR4, one thread", "BM_LanesE2pr4Chain", "BM_PlainE2pr4Chain", "per item", 10.0),
+    ("Gaussian noise per sample", "BM_LaneNormals", "BM_StdNormal", "per item", 10.0),
+    ("sweep point, two threads against one", "BM_SweepPoint/threads:2/real_time", "BM_SweepPoint/threads:1/real_time",
+     "wall time", 1.8),
+]
+
+# Peak heap of a sweep at two bit counts: the ratio of the peaks should be 1 (no per-bit storage).
+LAB_MEMORY = ("peak heap of a sweep, 10^8 against 10^6 bits", "BM_SweepMemory/bits:100000000",
+              "BM_SweepMemory/bits:1000000", "peak_heap_bytes", 1.1)
+
 PROCESS_FIGURES = [
     ("start-up to first paint", "startup_seconds", 1.3),
     ("peak RSS after 100 runs", "peak_rss_kib", 1.3),
@@ -53,6 +67,62 @@ def medians_by_run(path):
         {name: (statistics.median(values), min(values)) for name, values in per_item.items()},
         {name: len(values) for name, values in per_iteration.items()},
     )
+
+
+def lab_runs(path):
+    """Per run name: median and minimum of CPU ns per item, wall ns per iteration, and the median of each
+    user counter, from the repetitions in the file."""
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+    per_item, wall, counters = {}, {}, {}
+    for run in data["benchmarks"]:
+        if run.get("run_type") != "iteration" or run.get("error_occurred"):
+            continue
+        name = run["run_name"]
+        if run.get("items_per_second"):
+            per_item.setdefault(name, []).append(1e9 / run["items_per_second"])
+        wall.setdefault(name, []).append(run["real_time"] * scale[run.get("time_unit", "ns")])
+        for key, value in run.items():
+            if key.endswith("_bytes") and isinstance(value, (int, float)):
+                counters.setdefault((name, key), []).append(value)
+    summary = lambda table: {k: (statistics.median(v), min(v)) for k, v in table.items()}
+    return summary(per_item), summary(wall), summary(counters)
+
+
+def lab_table(path):
+    """The lab engine's figures: each a speed-up of the figure over its baseline, so larger is better."""
+    per_item, wall, counters = lab_runs(path)
+    header = ("figure", "measured", "baseline", "speed-up", "(minima)", "goal", "result")
+    rows = []
+    met = 0
+    for figure, name, baseline, kind, goal in LAB_FIGURES:
+        source = per_item if kind == "per item" else wall
+        if name not in source or baseline not in source:
+            rows.append((figure, "-", "-", "-", "-", f">= {goal:g}x", "NOT MEASURED"))
+            continue
+        ratio = source[baseline][0] / source[name][0]
+        minima = source[baseline][1] / source[name][1]
+        met += ratio >= goal
+        unit = "/bit" if "bit" in figure else ("/sample" if kind == "per item" else "")
+        rows.append((figure, format_value(source[name][0]) + unit, format_value(source[baseline][0]) + unit,
+                     f"{ratio:.2f}x", f"{minima:.2f}x", f">= {goal:g}x", "met" if ratio >= goal else "MISSED"))
+    figure, large, small, key, goal = LAB_MEMORY
+    if (large, key) in counters and (small, key) in counters:
+        ratio = counters[(large, key)][0] / counters[(small, key)][0]
+        met += ratio <= goal
+        rows.append((figure, f"{counters[(large, key)][0] / 1024:.0f} KiB", f"{counters[(small, key)][0] / 1024:.0f} KiB",
+                     f"{ratio:.2f}x", "-", f"<= {goal:g}x", "met" if ratio <= goal else "MISSED"))
+    else:
+        rows.append((figure, "-", "-", "-", "-", f"<= {goal:g}x", "NOT MEASURED"))
+    widths = [max(len(str(r[i])) for r in [header, *rows]) for i in range(len(header))]
+    print("\nChannel lab engine against its plain baselines (medians; speed-up = baseline / figure)")
+    line = "  ".join(h.ljust(w) for h, w in zip(header, widths))
+    print(line)
+    print("-" * len(line))
+    for row in rows:
+        print("  ".join(str(c).ljust(w) for c, w in zip(row, widths)))
+    return met, len(rows)
 
 
 def format_value(ns):
@@ -97,6 +167,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("micro", help="JSON output of vorlund_bench with every repetition")
     parser.add_argument("process", nargs="?", help="JSON output of process_bench.py")
+    parser.add_argument("--lab", help="JSON output of vorlund_lab_bench with every repetition")
     args = parser.parse_args()
 
     time_med, item_med, counts = medians_by_run(args.micro)
@@ -155,6 +226,9 @@ def main():
 
     print(f"\n{table.met} of {len(table.rows)} goals met"
           + (f" ({len(table.rows) - table.measured} not measured)" if table.measured < len(table.rows) else ""))
+    if args.lab:
+        lab_met, lab_rows = lab_table(args.lab)
+        print(f"\n{lab_met} of {lab_rows} lab engine goals met")
     return 0
 
 

@@ -12,6 +12,8 @@
 #define VORLUND_LABENGINE_LANE_PLAN
 namespace vorlund::lab {
 
+inline constexpr std::size_t kNormalSegment = 1024;  // normals per lane generated at a time
+
 // Everything the per-instruction-set code needs, prepared once by ChunkLanes.
 struct LanePlan {
   int memory = 0;
@@ -29,8 +31,7 @@ struct LanePlan {
   std::uint32_t* stream_state = nullptr;  // chain: bit streams, then noise streams (see ChainSource)
   std::uint32_t* words = nullptr;         // chain: [word][lane], words_per_lane rows
   std::size_t words_per_lane = 0;
-  float* normals = nullptr;  // chain: [k % segment][lane]
-  std::size_t segment = 0;
+  float* normals = nullptr;            // chain: [k % kNormalSegment][lane]
   const double* samples = nullptr;     // detect: [k * lanes + j]
   std::uint64_t* survivors = nullptr;  // [k * ceil(states / 8) + s / 8], byte s % 8: lane bits
   std::uint64_t* decided = nullptr;
@@ -62,48 +63,106 @@ size_t DoubleLanes() {
   return hn::Lanes(D());
 }
 
+// A trellis known when compiling: the built-in targets, whose loops unroll with every branch's level fixed,
+// so metrics and branch metrics stay in registers.
+template <int... kH>
+struct FixedTrellis {
+  static constexpr int kMemory = sizeof...(kH) - 1;
+  static constexpr int kStates = 1 << kMemory;
+  static constexpr int kTaps[] = {kH...};
+
+  static constexpr int Output(int s, int b) {
+    const int from = (s >> 1) | (b << (kMemory - 1));
+    int y = kTaps[0] * (s & 1);
+    for (int i = 1; i <= kMemory; ++i) y += kTaps[i] * ((from >> (i - 1)) & 1);
+    return y;
+  }
+  struct Levels {
+    int value[2 * kStates] = {};
+    int of[2 * kStates] = {};
+    int count = 0;
+  };
+  static constexpr Levels kLevels = [] {
+    Levels levels;
+    for (int branch = 0; branch < 2 * kStates; ++branch) {
+      const int y = Output(branch / 2, branch % 2);
+      int found = 0;
+      while (found < levels.count && levels.value[found] != y) ++found;
+      if (found == levels.count) levels.value[levels.count++] = y;
+      levels.of[branch] = found;
+    }
+    return levels;
+  }();
+
+  explicit FixedTrellis(const LanePlan&) {}
+  static constexpr int LevelCount() { return kLevels.count; }
+  static constexpr double LevelValue(int level) { return kLevels.value[level]; }
+  static constexpr int LevelOf(int branch) { return kLevels.of[branch]; }
+  static constexpr int Tap(int i) { return i <= kMemory ? kTaps[i] : 0; }
+
+  static bool Matches(const LanePlan& p) {
+    if (p.memory != kMemory) return false;
+    for (int i = 0; i <= kMemory; ++i)
+      if (p.coefficients[i] != kTaps[i]) return false;
+    return true;
+  }
+};
+
+// Any other target of the given memory: levels and taps read from the plan.
+template <int kMemoryBits>
+struct RuntimeTrellis {
+  static constexpr int kMemory = kMemoryBits;
+  static constexpr int kStates = 1 << kMemory;
+
+  explicit RuntimeTrellis(const LanePlan& p) : p_(p) {}
+  int LevelCount() const { return p_.level_count; }
+  double LevelValue(int level) const { return p_.levels[level]; }
+  int LevelOf(int branch) const { return p_.branch_level[branch]; }
+  int Tap(int i) const { return i <= kMemory ? p_.coefficients[i] : 0; }
+
+ private:
+  const LanePlan& p_;
+};
+
 // The received sample of step k in every lane: generated (bits, precoder, target, noise) or given.
 // The streams' states are laid out [word][logical lane * lanes + chunk lane], so the stream code, run over
 // 16 * lanes logical lanes, writes word i and normal i of every chunk as row i: no gathers.
+template <class Trellis>
 class ChainSource {
  public:
-  explicit ChainSource(const LanePlan& p) : p_(p), rows_(LaneStream::kLanes * p.lanes) {
+  static constexpr int kMemory = Trellis::kMemory;
+
+  ChainSource(const LanePlan& p, const Trellis& trellis)
+      : p_(p), trellis_(trellis), rows_(LaneStream::kLanes * p.lanes) {
     StreamWords(p.stream_state, rows_, p.words, p.words_per_lane / LaneStream::kWordsPerStep);
-    for (int i = 0; i <= kMaxMemory; ++i) {
-      const int h = i <= p.memory ? p.coefficients[i] : 0;
-      tap_[i] = hn::Set(D(), h);
-      uses_tap_[i] = h != 0;
-      feeds_back_[i] = i >= 1 && ((p.feedback >> (i - 1)) & 1);
-    }
   }
 
-  template <int kMemory>
   HWY_INLINE hn::Vec<D> Sample(size_t k) {
     const D d;
     const DU du;
-    const size_t in_segment = k % p_.segment;
+    const size_t in_segment = k % kNormalSegment;
     if (in_segment == 0)
       StreamNormals(p_.stream_state + 4 * rows_, rows_, p_.normals,
-                    p_.segment / LaneStream::kNormalsPerBlock);
+                    kNormalSegment / LaneStream::kNormalsPerBlock);
     hn::Vec<DU> written = hn::Zero(du);
     if (k < p_.data_bits) {
-      if (k % 32 == 0) word_ = hn::PromoteTo(du, hn::LoadU(DU32(), p_.words + (k / 32) * p_.lanes));
-      const hn::Vec<DU> data = hn::And(hn::ShiftRightSame(word_, static_cast<int>(k % 32)), hn::Set(du, 1));
-      written = data;
+      // word_ holds the data bits from k on, the next one in bit 0.
+      word_ = k % 32 == 0 ? hn::PromoteTo(du, hn::LoadU(DU32(), p_.words + (k / 32) * p_.lanes))
+                          : hn::ShiftRight<1>(word_);
+      written = word_;
       if (p_.precoder) {
-        hn::Vec<DU> feedback = hn::Zero(du);
         for (int i = 1; i <= kMemory; ++i)
-          if (feeds_back_[i]) feedback = hn::Xor(feedback, hn::ShiftRightSame(history_, i - 1));
-        written = hn::Xor(data, hn::And(feedback, hn::Set(du, 1)));
+          if (trellis_.Tap(i) % 2 != 0) written = hn::Xor(written, hn::ShiftRightSame(history_, i - 1));
       }
+      written = hn::And(written, hn::Set(du, 1));
     }
     history_ = hn::Or(hn::ShiftLeft<1>(history_), written);
     // The noiseless sample sum h_i c_{k-i}, an exact small integer in double.
     hn::Vec<D> clean = hn::Zero(d);
     for (int i = 0; i <= kMemory; ++i) {
-      if (!uses_tap_[i]) continue;
+      if (trellis_.Tap(i) == 0) continue;
       const auto bit = hn::RebindMask(d, hn::TestBit(history_, hn::Set(du, uint64_t{1} << i)));
-      clean = hn::Add(clean, hn::IfThenElseZero(bit, tap_[i]));
+      clean = hn::Add(clean, hn::IfThenElseZero(bit, hn::Set(d, trellis_.Tap(i))));
     }
     const auto normal = hn::PromoteTo(d, hn::LoadU(DF32(), p_.normals + in_segment * p_.lanes));
     return hn::Add(clean, hn::Mul(hn::Set(d, p_.sigma), normal));
@@ -111,59 +170,56 @@ class ChainSource {
 
  private:
   const LanePlan& p_;
+  const Trellis& trellis_;
   const size_t rows_;
-  hn::Vec<D> tap_[kMaxMemory + 1];
-  bool uses_tap_[kMaxMemory + 1];
-  bool feeds_back_[kMaxMemory + 1];
   hn::Vec<DU> word_ = hn::Zero(DU());
   hn::Vec<DU> history_ = hn::Zero(DU());  // bit i: c_{k-i} after step k
 };
 
+template <class Trellis>
 class GivenSource {
  public:
-  explicit GivenSource(const LanePlan& p) : p_(p) {}
-  template <int kMemory>
-  HWY_INLINE hn::Vec<D> Sample(size_t k) {
-    return hn::LoadU(D(), p_.samples + k * p_.lanes);
-  }
+  GivenSource(const LanePlan& p, const Trellis&) : p_(p) {}
+  HWY_INLINE hn::Vec<D> Sample(size_t k) { return hn::LoadU(D(), p_.samples + k * p_.lanes); }
 
  private:
   const LanePlan& p_;
 };
 
-// Add-compare-select over all lanes, then the traceback from the zero state into decided written bits. The
-// memory is a template argument so the state loops unroll and the metrics stay in registers.
-template <int kMemory, class Source>
-void Viterbi(const LanePlan& p, Source& source) {
+// Add-compare-select over all lanes, then the traceback from the zero state into decided written bits.
+template <class Trellis, class Source>
+void Viterbi(const LanePlan& p, const Trellis& trellis, Source& source) {
   const D d;
   const DU du;
   const DI di;
   const size_t n = hn::Lanes(d);
-  constexpr int kStates = 1 << kMemory;
+  constexpr int kMemory = Trellis::kMemory;
+  constexpr int kStates = Trellis::kStates;
   constexpr int kOldest = 1 << (kMemory - 1);
-  constexpr size_t kMaxLevels = 2 * kMaxCoefficient * (kMaxMemory + 1) + 1;
+  constexpr int kMaxLevels = 2 * kMaxStates;
 
   hn::Vec<D> metric[kStates];
   hn::Vec<D> next[kStates];
+  hn::Vec<D> level_value[kMaxLevels];
   hn::Vec<D> branch[kMaxLevels];
-  int level_of[2 * kStates];
-  for (int i = 0; i < 2 * kStates; ++i) level_of[i] = p.branch_level[i];
+  const int levels = trellis.LevelCount();
+  for (int level = 0; level < levels; ++level) level_value[level] = hn::Set(d, trellis.LevelValue(level));
   metric[0] = hn::Zero(d);
   for (int s = 1; s < kStates; ++s) metric[s] = hn::Set(d, std::numeric_limits<double>::infinity());
 
   constexpr size_t words_per_step = (kStates + 7) / 8;
   for (size_t k = 0; k < p.steps; ++k) {
-    const auto r = source.template Sample<kMemory>(k);
-    for (int level = 0; level < p.level_count; ++level) {
-      const auto e = hn::Sub(r, hn::Set(d, p.levels[level]));
+    const auto r = source.Sample(k);
+    for (int level = 0; level < levels; ++level) {
+      const auto e = hn::Sub(r, level_value[level]);
       branch[level] = hn::Mul(e, e);
     }
     uint8_t* chosen = reinterpret_cast<uint8_t*>(p.survivors + k * words_per_step);
     for (int s = 0; s < kStates; ++s) {
       const int p0 = s >> 1;
       const int p1 = p0 | kOldest;
-      const auto via0 = hn::Add(metric[p0], branch[level_of[2 * s]]);
-      const auto via1 = hn::Add(metric[p1], branch[level_of[2 * s + 1]]);
+      const auto via0 = hn::Add(metric[p0], branch[trellis.LevelOf(2 * s)]);
+      const auto via1 = hn::Add(metric[p1], branch[trellis.LevelOf(2 * s + 1)]);
       const auto one = hn::Lt(via1, via0);
       next[s] = hn::IfThenElse(one, via1, via0);
       hn::StoreMaskBits(d, one, chosen + s);
@@ -185,31 +241,75 @@ void Viterbi(const LanePlan& p, Source& source) {
   const auto low_index = hn::Set(du, n - 1);
   int table_shift = 0;
   while ((size_t{1} << table_shift) < n) ++table_shift;
-  auto state = hn::Zero(du);
   auto word = hn::Zero(du);
+  if constexpr (kStates <= 8) {
+    // One survivor word per step, and the chain carries state * 8 + lane, the bit's place in that word:
+    // the next place is (state >> 1) * 8 + lane plus the survivor bit at state bit m - 1.
+    const auto high_places = hn::Set(du, ~uint64_t{7});
+    const auto new_bit = hn::Set(du, uint64_t{1} << (kMemory + 2));
+    auto place = lane;
+    for (size_t k = p.steps; k-- > 0;) {
+      const auto survivor_word = hn::Set(du, p.survivors[k]);
+      word = hn::Or(hn::ShiftLeft<1>(word), hn::And(hn::ShiftRight<3>(place), one_bit));
+      if (k % 64 == 0) hn::StoreU(word, du, p.decided + (k / 64) * n);
+      const auto shifted = hn::Or(hn::And(hn::ShiftRight<1>(place), high_places), lane);
+      place = hn::Or(shifted, hn::And(hn::ShiftLeft<kMemory + 2>(hn::Shr(survivor_word, place)), new_bit));
+    }
+    return;
+  }
+  auto state = hn::Zero(du);
   for (size_t k = p.steps; k-- > 0;) {
     const uint64_t* step = p.survivors + k * words_per_step;
+    const auto which = hn::ShiftRight<3>(state);
     auto survivor_word = hn::Zero(du);
-    if constexpr (kStates <= 8) {
-      survivor_word = hn::Set(du, step[0]);
-    } else {
-      const auto which = hn::ShiftRight<3>(state);
-      for (size_t table = 0; table * n < words_per_step; ++table) {
-        const auto picked =
-            hn::TableLookupLanes(hn::LoadU(du, step + table * n),
-                                 hn::IndicesFromVec(du, hn::BitCast(di, hn::And(which, low_index))));
-        survivor_word =
-            words_per_step <= n
-                ? picked
-                : hn::IfThenElse(hn::Eq(hn::ShiftRightSame(which, table_shift), hn::Set(du, table)), picked,
-                                 survivor_word);
-      }
+    for (size_t table = 0; table * n < words_per_step; ++table) {
+      const auto picked =
+          hn::TableLookupLanes(hn::LoadU(du, step + table * n),
+                               hn::IndicesFromVec(du, hn::BitCast(di, hn::And(which, low_index))));
+      survivor_word = words_per_step <= n
+                          ? picked
+                          : hn::IfThenElse(hn::Eq(hn::ShiftRightSame(which, table_shift), hn::Set(du, table)),
+                                           picked, survivor_word);
     }
     const auto amount = hn::Add(hn::ShiftLeft<3>(hn::And(state, hn::Set(du, 7))), lane);
     const auto from_one = hn::And(hn::Shr(survivor_word, amount), one_bit);
     word = hn::Or(hn::ShiftLeft<1>(word), hn::And(state, one_bit));
     if (k % 64 == 0) hn::StoreU(word, du, p.decided + (k / 64) * n);
     state = hn::Or(hn::ShiftRight<1>(state), hn::ShiftLeft<kMemory - 1>(from_one));
+  }
+}
+
+template <class Trellis, template <class> class Source>
+void RunWith(const LanePlan& p) {
+  const Trellis trellis(p);
+  Source<Trellis> source(p, trellis);
+  Viterbi(p, trellis, source);
+}
+
+// The built-in targets get their own unrolled code; others the code of their memory.
+template <template <class> class Source>
+void RunTrellis(const LanePlan& p) {
+  using Dicode = FixedTrellis<1, -1>;
+  using Pr4 = FixedTrellis<1, 0, -1>;
+  using Epr4 = FixedTrellis<1, 1, -1, -1>;
+  using E2pr4 = FixedTrellis<1, 2, 0, -2, -1>;
+  if (Dicode::Matches(p)) return RunWith<Dicode, Source>(p);
+  if (Pr4::Matches(p)) return RunWith<Pr4, Source>(p);
+  if (Epr4::Matches(p)) return RunWith<Epr4, Source>(p);
+  if (E2pr4::Matches(p)) return RunWith<E2pr4, Source>(p);
+  switch (p.memory) {
+    case 1:
+      return RunWith<RuntimeTrellis<1>, Source>(p);
+    case 2:
+      return RunWith<RuntimeTrellis<2>, Source>(p);
+    case 3:
+      return RunWith<RuntimeTrellis<3>, Source>(p);
+    case 4:
+      return RunWith<RuntimeTrellis<4>, Source>(p);
+    case 5:
+      return RunWith<RuntimeTrellis<5>, Source>(p);
+    default:
+      return RunWith<RuntimeTrellis<6>, Source>(p);
   }
 }
 
@@ -244,33 +344,13 @@ void Count(const LanePlan& p, bool with_truth) {
   hn::StoreU(errors, du, p.errors);
 }
 
-template <class Source>
-void ViterbiOfMemory(const LanePlan& p, Source& source) {
-  switch (p.memory) {
-    case 1:
-      return Viterbi<1>(p, source);
-    case 2:
-      return Viterbi<2>(p, source);
-    case 3:
-      return Viterbi<3>(p, source);
-    case 4:
-      return Viterbi<4>(p, source);
-    case 5:
-      return Viterbi<5>(p, source);
-    default:
-      return Viterbi<6>(p, source);
-  }
-}
-
 void RunChain(const LanePlan& p) {
-  ChainSource source(p);
-  ViterbiOfMemory(p, source);
+  RunTrellis<ChainSource>(p);
   Count(p, true);
 }
 
 void RunGiven(const LanePlan& p) {
-  GivenSource source(p);
-  ViterbiOfMemory(p, source);
+  RunTrellis<GivenSource>(p);
   Count(p, false);
 }
 
@@ -285,8 +365,6 @@ HWY_EXPORT(RunChain);
 HWY_EXPORT(RunGiven);
 
 namespace {
-
-constexpr std::size_t kSegment = 1024;  // normals per lane generated at a time
 
 std::size_t RoundUp(std::size_t value, std::size_t unit) {
   return (value + unit - 1) / unit * unit;
@@ -373,7 +451,7 @@ void ChunkLanes::RunChain(std::uint64_t seed, std::span<const std::uint64_t> chu
   // Whole steps of the stream, and one word more than the bits need so words come in pairs.
   const std::size_t words_per_lane = RoundUp((data_bits + 31) / 32 + 1, LaneStream::kWordsPerStep);
   words_.assign(words_per_lane * lanes_, 0);
-  normals_.assign(kSegment * lanes_, 0.0f);
+  normals_.assign(kNormalSegment * lanes_, 0.0f);
 
   LanePlan p = MakePlan(target_, precoder_, levels_, branch_level_, lanes_);
   p.data_bits = data_bits;
@@ -383,7 +461,6 @@ void ChunkLanes::RunChain(std::uint64_t seed, std::span<const std::uint64_t> chu
   p.words = words_.data();
   p.words_per_lane = words_per_lane;
   p.normals = normals_.data();
-  p.segment = kSegment;
   p.survivors = survivors_.data();
   p.decided = decided_.data();
   p.truth = truth_.data();

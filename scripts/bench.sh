@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release preset and measures every figure against its baseline in
 # the same run, then prints the table of ratios and goals. Results: build/release/bench-results/.
+#   --tail [N]  instead checks the lab engine's Gaussian tail on N normals (default 1e10); not part of CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--tail" ]; then
+  bash scripts/setup.sh
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target vorlund_lab_tail
+  exec build/release/bench/vorlund_lab_tail --samples "${2:-1e10}"
+fi
 bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
@@ -19,6 +26,11 @@ build/release/bench/vorlund_bench --benchmark_repetitions=40 --benchmark_min_tim
   --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
   --benchmark_out="$out/micro.json" --benchmark_out_format=json
 
+echo "== channel lab engine =="
+build/release/bench/vorlund_lab_bench --benchmark_repetitions=15 --benchmark_min_time=0.2 \
+  --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
+  --benchmark_out="$out/lab.json" --benchmark_out_format=json
+
 echo "== start-up and memory =="
 process_json=()
 if python3 bench/process_bench.py --program build/release/app/vorlund --bare build/release/bench/bare_window \
@@ -26,4 +38,4 @@ if python3 bench/process_bench.py --program build/release/app/vorlund --bare bui
   process_json=("$out/process.json")
 fi
 
-python3 bench/report.py "$out/micro.json" "${process_json[@]}" | tee "$out/report.txt"
+python3 bench/report.py "$out/micro.json" "${process_json[@]}" --lab "$out/lab.json" | tee "$out/report.txt"
