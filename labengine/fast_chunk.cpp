@@ -132,9 +132,18 @@ class ChainSource {
  public:
   static constexpr int kMemory = Trellis::kMemory;
 
+  // The plan's fields are copied, so they stay in registers although survivors are stored through pointers.
   ChainSource(const LanePlan& p, const Trellis& trellis)
-      : p_(p), trellis_(trellis), rows_(LaneStream::kLanes * p.lanes) {
-    StreamWords(p.stream_state, rows_, p.words, p.words_per_lane / LaneStream::kWordsPerStep);
+      : trellis_(trellis),
+        stream_state_(p.stream_state),
+        words_(p.words),
+        normals_(p.normals),
+        lanes_(p.lanes),
+        rows_(LaneStream::kLanes * p.lanes),
+        data_bits_(p.data_bits),
+        precoder_(p.precoder),
+        sigma_(hn::Set(D(), p.sigma)) {
+    StreamWords(stream_state_, rows_, words_, p.words_per_lane / LaneStream::kWordsPerStep);
   }
 
   HWY_INLINE hn::Vec<D> Sample(size_t k) {
@@ -142,15 +151,15 @@ class ChainSource {
     const DU du;
     const size_t in_segment = k % kNormalSegment;
     if (in_segment == 0)
-      StreamNormals(p_.stream_state + 4 * rows_, rows_, p_.normals,
+      StreamNormals(stream_state_ + 4 * rows_, rows_, normals_,
                     kNormalSegment / LaneStream::kNormalsPerBlock);
     hn::Vec<DU> written = hn::Zero(du);
-    if (k < p_.data_bits) {
+    if (k < data_bits_) {
       // word_ holds the data bits from k on, the next one in bit 0.
-      word_ = k % 32 == 0 ? hn::PromoteTo(du, hn::LoadU(DU32(), p_.words + (k / 32) * p_.lanes))
+      word_ = k % 32 == 0 ? hn::PromoteTo(du, hn::LoadU(DU32(), words_ + (k / 32) * lanes_))
                           : hn::ShiftRight<1>(word_);
       written = word_;
-      if (p_.precoder) {
+      if (precoder_) {
         for (int i = 1; i <= kMemory; ++i)
           if (trellis_.Tap(i) % 2 != 0) written = hn::Xor(written, hn::ShiftRightSame(history_, i - 1));
       }
@@ -164,14 +173,20 @@ class ChainSource {
       const auto bit = hn::RebindMask(d, hn::TestBit(history_, hn::Set(du, uint64_t{1} << i)));
       clean = hn::Add(clean, hn::IfThenElseZero(bit, hn::Set(d, trellis_.Tap(i))));
     }
-    const auto normal = hn::PromoteTo(d, hn::LoadU(DF32(), p_.normals + in_segment * p_.lanes));
-    return hn::Add(clean, hn::Mul(hn::Set(d, p_.sigma), normal));
+    const auto normal = hn::PromoteTo(d, hn::LoadU(DF32(), normals_ + in_segment * lanes_));
+    return hn::Add(clean, hn::Mul(sigma_, normal));
   }
 
  private:
-  const LanePlan& p_;
   const Trellis& trellis_;
+  uint32_t* const stream_state_;
+  uint32_t* const words_;
+  float* const normals_;
+  const size_t lanes_;
   const size_t rows_;
+  const size_t data_bits_;
+  const bool precoder_;
+  const hn::Vec<D> sigma_;
   hn::Vec<DU> word_ = hn::Zero(DU());
   hn::Vec<DU> history_ = hn::Zero(DU());  // bit i: c_{k-i} after step k
 };
@@ -188,7 +203,7 @@ class GivenSource {
 
 // Add-compare-select over all lanes, then the traceback from the zero state into decided written bits.
 template <class Trellis, class Source>
-void Viterbi(const LanePlan& p, const Trellis& trellis, Source& source) {
+void Viterbi(const LanePlan& p, const Trellis& trellis, Source source) {
   const D d;
   const DU du;
   const DI di;
@@ -208,13 +223,15 @@ void Viterbi(const LanePlan& p, const Trellis& trellis, Source& source) {
   for (int s = 1; s < kStates; ++s) metric[s] = hn::Set(d, std::numeric_limits<double>::infinity());
 
   constexpr size_t words_per_step = (kStates + 7) / 8;
-  for (size_t k = 0; k < p.steps; ++k) {
+  const size_t steps = p.steps;
+  uint64_t* const survivors = p.survivors;
+  for (size_t k = 0; k < steps; ++k) {
     const auto r = source.Sample(k);
     for (int level = 0; level < levels; ++level) {
       const auto e = hn::Sub(r, level_value[level]);
       branch[level] = hn::Mul(e, e);
     }
-    uint8_t* chosen = reinterpret_cast<uint8_t*>(p.survivors + k * words_per_step);
+    uint8_t* chosen = reinterpret_cast<uint8_t*>(survivors + k * words_per_step);
     for (int s = 0; s < kStates; ++s) {
       const int p0 = s >> 1;
       const int p1 = p0 | kOldest;
@@ -252,8 +269,9 @@ void Viterbi(const LanePlan& p, const Trellis& trellis, Source& source) {
       const auto survivor_word = hn::Set(du, p.survivors[k]);
       word = hn::Or(hn::ShiftLeft<1>(word), hn::And(hn::ShiftRight<3>(place), one_bit));
       if (k % 64 == 0) hn::StoreU(word, du, p.decided + (k / 64) * n);
-      const auto shifted = hn::Or(hn::And(hn::ShiftRight<1>(place), high_places), lane);
-      place = hn::Or(shifted, hn::And(hn::ShiftLeft<kMemory + 2>(hn::Shr(survivor_word, place)), new_bit));
+      // Off the chain: (state >> 1) * 8 + lane. On it: shift, shift, one three-input logic operation.
+      const auto shifted = hn::OrAnd(lane, hn::ShiftRight<1>(place), high_places);
+      place = hn::OrAnd(shifted, hn::ShiftLeft<kMemory + 2>(hn::Shr(survivor_word, place)), new_bit);
     }
     return;
   }
