@@ -1,5 +1,6 @@
 #include "app/channel.h"
 #include "app/main_form.h"
+#include "mainmenu/main_menu.h"
 #include "platform/application.h"
 
 int main() {
@@ -8,6 +9,7 @@ int main() {
     // Drawn and dropped, so the first run starts from the generator's second value.
     NextRandom();
     Application->CreateForm(Form1);
+    vorlund::mainmenu::AttachMainMenu(*Form1);
     Application->Run();
   } catch (const Exception& error) {
     Application->ShowException(error);
