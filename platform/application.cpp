@@ -40,7 +40,8 @@ class BuiltInIconEngine : public QIconEngine {
  private:
   const QIcon& Icon() {
     if (icon_.isNull()) {
-      icon_ = QIcon(QStringLiteral(":/icons/vorlund.svg"));
+      // Pictures only: with Qt's svg plugin installed an icon that holds the SVG lists no sizes, and the
+      // window system is then offered Qt's guesses instead of ours.
       for (int size : {48, 64, 128, 256}) icon_.addFile(QStringLiteral(":/icons/vorlund-%1.png").arg(size));
     }
     return icon_;

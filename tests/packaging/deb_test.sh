@@ -25,7 +25,7 @@ trap remove_package EXIT
 echo "== building the package in $build"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLUND_TESTS=OFF >"$x11_work/configure.log" ||
   fail "configure failed: $(cat "$x11_work/configure.log")"
-cmake --build "$build" -j2 >"$x11_work/build.log" || fail "build failed: $(tail -40 "$x11_work/build.log")"
+cmake --build "$build" -j"$(nproc)" >"$x11_work/build.log" || fail "build failed: $(tail -40 "$x11_work/build.log")"
 rm -f "$build"/vorlund_*.deb
 (cd "$build" && cpack -G DEB >"$x11_work/cpack.log" 2>&1) || fail "cpack failed: $(cat "$x11_work/cpack.log")"
 

@@ -24,7 +24,10 @@ grep -q 'program specified minimum size: 688 by 483$' <<<"$hints" &&
   grep -q 'program specified maximum size: 688 by 483$' <<<"$hints" ||
   fail "the size hints do not fix the window at 688 x 483: $hints"
 
-xprop -id "$id" -notype _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "the window has no 48 x 48 icon"
+# Whole output first: grep -q stops at its first match and xprop, with 63 KB of pictures still to write,
+# would then die of SIGPIPE, which pipefail turns into a failure.
+icons=$(xprop -id "$id" -notype _NET_WM_ICON)
+grep -q 'Icon (48 x 48)' <<<"$icons" || fail "the window has no 48 x 48 icon"
 
 capture "$id" "$x11_work/start.ppm"
 python3 "$x11_dir/plot_check.py" blank "$x11_work/start.ppm" || fail "the window at start-up is wrong"
