@@ -54,9 +54,12 @@ done
 
 echo "== running the installed /usr/bin/vorlund in Xvfb"
 start_xvfb
-start_app /usr/bin/vorlund
+# The measurement hooks' variables, which the installed program must ignore.
+VORLUND_AUTOCLICK=3 VORLUND_EXIT_AFTER_PAINT=1 start_app /usr/bin/vorlund
 id=$(find_window)
 capture "$id" "$x11_work/before.ppm"
+python3 "$x11_dir/plot_check.py" blank "$x11_work/before.ppm" || fail "the installed program did not start blank"
+kill -0 "$app_pid" 2>/dev/null || fail "the installed program ended after its first paint"
 xdotool mousemove --sync --window "$id" 340 420 click 1
 capture "$id" "$x11_work/after.ppm" "$x11_work/before.ppm"
 python3 "$x11_dir/plot_check.py" changed "$x11_work/before.ppm" "$x11_work/after.ppm" ||
