@@ -5,6 +5,7 @@
 
 #include "app/main_form.h"
 #include "app/start_up.h"
+#include "mainmenu/main_menu.h"
 #include "platform/application.h"
 #include "platform/measurement_hooks.h"
 
@@ -21,6 +22,7 @@ int main() {
   int runs = 0;
   try {
     StartUp();
+    vorlund::mainmenu::AttachMainMenu(*Form1);
     TNotifyEvent run = Form1->Button1->OnClick();
     Form1->Button1->SetOnClick([&runs, run](TObject* sender) {
       ++runs;

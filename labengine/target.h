@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorlund::lab {
+
+inline constexpr int kMaxMemory = 6;       // so at most 64 trellis states
+inline constexpr int kMaxCoefficient = 8;  // |h_i| bound
+inline constexpr int kMaxStates = 1 << kMaxMemory;
+
+// A partial-response target h(D) = h0 + h1 D + ... + hm D^m with small integer coefficients.
+// Invariants (checked by MakeTarget/ParseTarget): 1 <= size <= kMaxMemory + 1, h0 != 0, |hi| <= 8.
+struct Target {
+  std::string name;               // "PR4", "E2PR4", or the user's text for a custom list
+  std::vector<int> coefficients;  // h0 ... hm
+
+  int memory() const { return static_cast<int>(coefficients.size()) - 1; }
+  int states() const { return 1 << memory(); }
+  // Matched-filter bound: the squared distance of a single isolated bit error, sum of hi^2.
+  int energy() const;
+  friend bool operator==(const Target&, const Target&) = default;
+};
+
+Target Dicode();  // [1, -1]
+Target Pr4();     // [1, 0, -1], the window's channel and the default
+Target Epr4();    // [1, 1, -1, -1]
+Target E2pr4();   // [1, 2, 0, -2, -1]
+std::vector<Target> BuiltInTargets();
+
+// Checks the invariants; throws InputError naming the problem (empty, all zero, h0 = 0, too long, out of
+// range).
+Target MakeTarget(std::vector<int> coefficients, std::string name = {});
+
+// A built-in name (case-insensitive: dicode, pr4, epr4, e2pr4) or a comma-separated integer list such as
+// "1,2,0,-2,-1" (spaces allowed). Throws InputError naming the problem, including entries that are not
+// integers.
+Target ParseTarget(std::string_view text);
+
+// "1,0,-1": the list form ParseTarget reads back.
+std::string FormatCoefficients(const Target& target);
+
+}  // namespace vorlund::lab

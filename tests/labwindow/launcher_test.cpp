@@ -1,0 +1,55 @@
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "labwindow/lab_launcher.h"
+#include "labwindow/lab_window.h"
+
+namespace vorlund::labwindow {
+namespace {
+
+QList<LabWindow*> OpenLabs() {
+  QList<LabWindow*> labs;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* lab = qobject_cast<LabWindow*>(w); lab != nullptr && lab->isVisible()) labs.append(lab);
+  }
+  return labs;
+}
+
+QString RunText(const LabWindow* lab) {
+  return lab->findChild<QLabel*>(QStringLiteral("runLabel"))->text();
+}
+
+TEST(LabLauncher, SecondOpenRaisesTheSameWindowAndNotifyFollowsRuns) {
+  auto owner = std::make_unique<QWidget>();
+  NotifyRun(4);  // nothing open: must not create a window
+  EXPECT_TRUE(OpenLabs().isEmpty());
+
+  OpenChannelLab(owner.get(), 3);
+  ASSERT_EQ(OpenLabs().size(), 1);
+  QPointer<LabWindow> lab = OpenLabs().front();
+  EXPECT_EQ(lab->run(), 3);
+  EXPECT_EQ(RunText(lab), QStringLiteral("Run 3"));
+
+  NotifyRun(5);
+  EXPECT_EQ(lab->run(), 5);
+  EXPECT_EQ(RunText(lab), QStringLiteral("Run 5"));
+
+  OpenChannelLab(owner.get(), 6);
+  ASSERT_EQ(OpenLabs().size(), 1);
+  EXPECT_EQ(OpenLabs().front(), lab.data());
+
+  lab->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(lab.isNull());
+  NotifyRun(7);  // closed again: still a no-op, no dangling window
+  EXPECT_TRUE(OpenLabs().isEmpty());
+}
+
+}  // namespace
+}  // namespace vorlund::labwindow
