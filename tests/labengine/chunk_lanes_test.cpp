@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct LaneCase {
   bool precoder;
   double snr_db;  // low enough that every case has errors to agree on
   std::size_t data_bits;
+
+  friend void PrintTo(const LaneCase& c, std::ostream* out) {
+    *out << c.target << (c.precoder ? " with precoder at " : " without precoder at ") << c.snr_db << " dB, "
+         << c.data_bits << " bits";
+  }
 };
 
 // The scalar chain of RunChunk, spelled out so its decided bits can be compared one by one.
@@ -93,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LaneCase{"dicode", true, 5.0, 2000}, LaneCase{"pr4", true, 6.0, 4096},
                       LaneCase{"pr4", false, 6.0, 777}, LaneCase{"epr4", true, 6.0, 2049},
                       LaneCase{"e2pr4", true, 7.0, 3000}, LaneCase{"e2pr4", false, 7.0, 64},
-                      LaneCase{"1,2,0,-2,-1", true, 7.0, 1000},  // E2PR4 by list: the code for any target
+                      LaneCase{"1,2,0,-2,-1", true, 7.0, 1000},     // E2PR4 by list: the code for any target
                       LaneCase{"1,1,0,0,0,0,-1", true, 4.0, 1500},  // 64 states
-                      LaneCase{"2,-3,1", false, 10.0, 1200}, LaneCase{"-1,8,0,0,-5", true, 20.0, 900}));
+                      LaneCase{"2,-3,1", false, 3.0, 1200}, LaneCase{"-1,8,0,0,-5", true, -2.0, 900}));
 
 // Samples on a half-integer grid make equal path metrics common: the lanes must break every tie as the
 // scalar Viterbi does (the predecessor whose oldest bit is 0).
@@ -132,8 +138,8 @@ TEST(ChunkLanes, TiesAreBrokenAsTheScalarViterbiDoes) {
 }
 
 TEST(ChunkLanes, RefusesWhatItCannotRun) {
-  EXPECT_THROW(ChunkLanes(ParseTarget("3"), false), InputError);     // no memory, no trellis
-  EXPECT_THROW(ChunkLanes(ParseTarget("2,1"), true), InputError);    // the precoder needs h0 odd
+  EXPECT_THROW(ChunkLanes(ParseTarget("3"), false), InputError);   // no memory, no trellis
+  EXPECT_THROW(ChunkLanes(ParseTarget("2,1"), true), InputError);  // the precoder needs h0 odd
   ChunkLanes lanes(Pr4(), true);
   const std::vector<std::uint64_t> none;
   const std::vector<std::uint64_t> too_many(ChunkLanes::Lanes() + 1, 0);

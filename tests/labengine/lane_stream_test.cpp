@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <boost/math/distributions/normal.hpp>
-#include <boost/math/special_functions/beta.hpp>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
 
 #include "labengine/random_reference.h"
+#include "labengine/theory.h"
 
 namespace vorlund::lab {
 namespace {
@@ -141,14 +140,6 @@ TEST(LaneStream, TailReachesBeyondEightSigma) {
   EXPECT_GT(std::abs(first) - std::abs(next), 0.01f);
 }
 
-// Clopper-Pearson interval at the given confidence for k successes out of n.
-std::pair<double, double> ClopperPearson(double k, double n, double confidence) {
-  const double alpha = 1.0 - confidence;
-  const double lower = k == 0 ? 0.0 : boost::math::ibeta_inv(k, n - k + 1, alpha / 2);
-  const double upper = k == n ? 1.0 : boost::math::ibeta_inv(k + 1, n - k, 1 - alpha / 2);
-  return {lower, upper};
-}
-
 // On 2^24 normals: the fractions beyond 3, 4 and 5 sigma on each side and on both lie within their 99.9 %
 // Clopper-Pearson intervals, and so do the mean and variance within five standard errors. A generator that
 // cut its tail at 5 sigma would see none of the ~10 values expected beyond it, outside the interval.
@@ -177,7 +168,7 @@ TEST(LaneStream, NormalsHaveTheGaussianTails) {
   }
   const double n = kCount;
   for (const Tail& t : tails) {
-    const double one_side = boost::math::cdf(boost::math::complement(boost::math::normal(), t.threshold));
+    const double one_side = GaussianQ(t.threshold);
     const struct {
       const char* side;
       double count;
@@ -186,9 +177,9 @@ TEST(LaneStream, NormalsHaveTheGaussianTails) {
                   {"below", static_cast<double>(t.below), one_side},
                   {"both", static_cast<double>(t.above + t.below), 2 * one_side}};
     for (const auto& c : checks) {
-      const auto [lower, upper] = ClopperPearson(c.count, n, 0.999);
-      EXPECT_LE(lower, c.p) << c.side << " " << t.threshold << " sigma: " << c.count;
-      EXPECT_GE(upper, c.p) << c.side << " " << t.threshold << " sigma: " << c.count;
+      const Interval seen = ClopperPearson(static_cast<std::uint64_t>(c.count), kCount, 0.999);
+      EXPECT_LE(seen.lower, c.p) << c.side << " " << t.threshold << " sigma: " << c.count;
+      EXPECT_GE(seen.upper, c.p) << c.side << " " << t.threshold << " sigma: " << c.count;
     }
   }
   const double mean = sum / n;
