@@ -2,12 +2,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
+#include "bench/heap_peak.h"
 #include "bench/lab_baseline.h"
 #include "labengine/fast_chunk.h"
 #include "labengine/lane_stream.h"
+#include "labengine/sweep.h"
 #include "labengine/target.h"
 
 namespace {
@@ -49,12 +52,12 @@ void LanesChain(benchmark::State& state, const vorlund::lab::Target& target) {
 }
 
 void BM_LanesPr4Chain(benchmark::State& state) {
-  LanesChain(state, vorlund::lab::Target{"PR4", {1, 0, -1}});
+  LanesChain(state, vorlund::lab::Pr4());
 }
 BENCHMARK(BM_LanesPr4Chain)->Unit(benchmark::kMillisecond);
 
 void BM_LanesE2pr4Chain(benchmark::State& state) {
-  LanesChain(state, vorlund::lab::Target{"E2PR4", {1, 2, 0, -2, -1}});
+  LanesChain(state, vorlund::lab::E2pr4());
 }
 BENCHMARK(BM_LanesE2pr4Chain)->Unit(benchmark::kMillisecond);
 
@@ -96,5 +99,47 @@ void BM_LaneNormalsReference(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kNormals));
 }
 BENCHMARK(BM_LaneNormalsReference);
+
+// One sweep point (PR4, Viterbi with the precoder) run to its bit count: no error target stops it early.
+vorlund::lab::SweepParameters PointOfBits(std::uint64_t bits) {
+  vorlund::lab::SweepParameters parameters;
+  parameters.snr_db = {kSnrDb};
+  parameters.min_errors = std::numeric_limits<std::uint64_t>::max();
+  parameters.max_bits = bits;
+  return parameters;
+}
+
+// Wall time: the figure is what a second thread buys.
+void BM_SweepPoint(benchmark::State& state) {
+  const vorlund::lab::SweepParameters parameters = PointOfBits(std::uint64_t{1} << 23);
+  vorlund::lab::SweepControl control;
+  control.threads = static_cast<int>(state.range(0));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(vorlund::lab::RunSweep(parameters, {}, control).points[0].bit_errors);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * parameters.max_bits));
+}
+BENCHMARK(BM_SweepPoint)->ArgName("threads")->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The heap a whole sweep needs at its peak, on two threads, beyond what was live before it.
+void BM_SweepMemory(benchmark::State& state) {
+  const vorlund::lab::SweepParameters parameters = PointOfBits(static_cast<std::uint64_t>(state.range(0)));
+  vorlund::lab::SweepControl control;
+  control.threads = 2;
+  double peak = 0;
+  for (auto _ : state) {
+    const std::size_t before = vorlund::bench::LiveHeapBytes();
+    vorlund::bench::ResetHeapPeak();
+    benchmark::DoNotOptimize(vorlund::lab::RunSweep(parameters, {}, control).points[0].bit_errors);
+    peak = static_cast<double>(vorlund::bench::HeapPeakBytes() - before);
+  }
+  state.counters["peak_heap_bytes"] = peak;
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * parameters.max_bits));
+}
+BENCHMARK(BM_SweepMemory)
+    ->ArgName("bits")
+    ->Arg(1'000'000)
+    ->Arg(100'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -82,7 +82,7 @@ struct FixedTrellis {
     int of[2 * kStates] = {};
     int count = 0;
   };
-  static constexpr Levels kLevels = [] {
+  static constexpr Levels MakeLevels() {
     Levels levels;
     for (int branch = 0; branch < 2 * kStates; ++branch) {
       const int y = Output(branch / 2, branch % 2);
@@ -92,7 +92,8 @@ struct FixedTrellis {
       levels.of[branch] = found;
     }
     return levels;
-  }();
+  }
+  static constexpr Levels kLevels = MakeLevels();
 
   explicit FixedTrellis(const LanePlan&) {}
   static constexpr int LevelCount() { return kLevels.count; }
@@ -414,6 +415,15 @@ ChunkLanes::ChunkLanes(const Target& target, bool precoder)
   }
 }
 
+void ChunkLanes::Unpack(const std::vector<std::uint64_t>& words, std::size_t lane,
+                        std::span<std::uint8_t> out) const {
+  for (std::size_t k = 0; k < out.size(); k += 64) {
+    const std::uint64_t word = words[(k / 64) * lanes_ + lane];
+    const std::size_t end = std::min<std::size_t>(64, out.size() - k);
+    for (std::size_t b = 0; b < end; ++b) out[k + b] = static_cast<std::uint8_t>((word >> b) & 1u);
+  }
+}
+
 void ChunkLanes::Prepare(std::size_t steps) {
   // Padded so the traceback's whole-vector loads stay inside.
   survivors_.assign(steps * ((static_cast<std::size_t>(target_.states()) + 7) / 8) + lanes_, 0);
@@ -455,7 +465,7 @@ void ChunkLanes::RunChain(std::uint64_t seed, std::span<const std::uint64_t> chu
   // The bit streams' states, then the noise streams', each [word][logical lane * lanes + chunk lane]. Lanes
   // beyond the list repeat the first chunk; their results are not read.
   const std::size_t rows = LaneStream::kLanes * lanes_;
-  stream_state_.resize(2 * 4 * rows);
+  stream_state_.resize(std::size_t{8} * rows);
   for (std::size_t j = 0; j < lanes_; ++j) {
     const std::uint64_t chunk = chunks[j < chunks.size() ? j : 0];
     const LaneStream bits(seed, chunk, kBitStream);

@@ -32,15 +32,21 @@ class ChunkLanes {
   // data bits of all its samples come back in the same packed form (no truth; errors count decided ones).
   void Detect(std::span<const std::span<const double>> received);
 
+  const Target& target() const { return target_; }
+  bool precoder() const { return precoder_; }
   std::size_t lanes_used() const { return lanes_used_; }
   std::uint64_t BitErrors(std::size_t lane) const { return errors_[lane]; }
   bool DecidedBit(std::size_t lane, std::size_t k) const { return WordBit(decided_, lane, k); }
   bool TrueBit(std::size_t lane, std::size_t k) const { return WordBit(truth_, lane, k); }
+  // Bits 0 .. out.size() - 1 of a lane, one 0/1 per byte.
+  void DecidedBits(std::size_t lane, std::span<std::uint8_t> out) const { Unpack(decided_, lane, out); }
+  void TrueBits(std::size_t lane, std::span<std::uint8_t> out) const { Unpack(truth_, lane, out); }
 
  private:
   bool WordBit(const std::vector<std::uint64_t>& words, std::size_t lane, std::size_t k) const {
     return (words[(k / 64) * lanes_ + lane] >> (k % 64)) & 1u;
   }
+  void Unpack(const std::vector<std::uint64_t>& words, std::size_t lane, std::span<std::uint8_t> out) const;
   void Prepare(std::size_t steps);
 
   Target target_;

@@ -40,14 +40,14 @@ void CheckMultiple(std::size_t size, std::size_t unit, const char* what) {
                                 std::to_string(unit));
 }
 
-reference::Xoshiro128 LoadLane(const std::array<std::uint32_t, 4 * LaneStream::kLanes>& state,
+reference::Xoshiro128 LoadLane(const std::array<std::uint32_t, LaneStream::kStateWords>& state,
                                std::size_t lane) {
   constexpr std::size_t k = LaneStream::kLanes;
   return {state[lane], state[k + lane], state[2 * k + lane], state[3 * k + lane]};
 }
 
 void StoreLane(const reference::Xoshiro128& g, std::size_t lane,
-               std::array<std::uint32_t, 4 * LaneStream::kLanes>& state) {
+               std::array<std::uint32_t, LaneStream::kStateWords>& state) {
   constexpr std::size_t k = LaneStream::kLanes;
   state[lane] = g.s0;
   state[k + lane] = g.s1;

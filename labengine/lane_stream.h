@@ -19,6 +19,7 @@ class LaneStream {
   static constexpr std::size_t kWordsPerStep = kLanes;
   static constexpr std::size_t kNormalsPerBlock = 2 * kLanes;
   static constexpr std::size_t kStepsPerNormalBlock = 3;
+  static constexpr std::size_t kStateWords = 64;  // four per lane
   // The largest |normal| the stream can give: sqrt(2 ln 2^48).
   static constexpr double kLargestNormal = 8.1574;
 
@@ -35,11 +36,12 @@ class LaneStream {
   void WordsReference(std::span<std::uint32_t> out);
   void NormalsReference(std::span<float> out);
 
+  static_assert(kStateWords == 4 * kLanes);
   // state()[w * kLanes + lane]: word w (0..3) of the lane's xoshiro128++ state.
-  const std::array<std::uint32_t, 4 * kLanes>& state() const { return state_; }
+  const std::array<std::uint32_t, kStateWords>& state() const { return state_; }
 
  private:
-  std::array<std::uint32_t, 4 * kLanes> state_;
+  std::array<std::uint32_t, kStateWords> state_;
 };
 
 }  // namespace vorlund::lab

@@ -28,6 +28,21 @@ void KeepEarliest(std::vector<ErrorEvent>& kept, const std::vector<ErrorEvent>& 
   if (kept.size() > static_cast<std::size_t>(kKeptExampleEvents)) kept.resize(kKeptExampleEvents);
 }
 
+// Bit errors, events and examples of a chunk's decided data bits against the truth.
+ChunkCounts CountChunk(const SweepParameters& parameters, std::uint64_t chunk,
+                       std::span<const std::uint8_t> truth, std::span<const std::uint8_t> decided) {
+  ChunkCounts counts;
+  counts.bits = truth.size();
+  for (std::size_t k = 0; k < truth.size(); ++k) counts.bit_errors += truth[k] != decided[k] ? 1 : 0;
+  if (counts.bit_errors > 0) {
+    const std::vector<ErrorEvent> events =
+        FindErrorEvents(truth, decided, parameters.target.memory(), chunk * parameters.chunk_bits);
+    for (const ErrorEvent& event : events) counts.histogram.Add(event);
+    KeepEarliest(counts.examples, events);
+  }
+  return counts;
+}
+
 void AddChunk(PointResult& point, const ChunkCounts& counts) {
   point.bits += counts.bits;
   point.bit_errors += counts.bit_errors;
@@ -68,13 +83,16 @@ class PointRun {
  private:
   void Work() {
     ChunkScratch scratch;
+    std::vector<ChunkCounts> batch(ChunksAtOnce(parameters_, variant_));
     try {
       while (!abandoned_) {
-        const std::uint64_t chunk = next_.fetch_add(1);
-        if (chunk >= range_.last) return;
-        ChunkCounts counts = RunChunk(parameters_, variant_, sigma_, chunk, scratch);
+        const std::uint64_t first = next_.fetch_add(batch.size());
+        if (first >= range_.last) return;
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(batch.size(), range_.last - first));
+        RunChunks(parameters_, variant_, sigma_, first, std::span(batch).first(count), scratch);
         const std::lock_guard lock(mutex_);
-        finished_.emplace(chunk, std::move(counts));
+        for (std::size_t i = 0; i < count; ++i) finished_.emplace(first + i, std::move(batch[i]));
         ready_.notify_all();
       }
     } catch (...) {
@@ -148,18 +166,48 @@ ChunkCounts RunChunk(const SweepParameters& parameters, const Variant& variant, 
   scratch.decided.resize(length);
   Detect(target, variant, scratch.received, Termination::kZeroState, scratch.viterbi, scratch.decided);
 
-  ChunkCounts counts;
-  counts.bits = bits;
-  const auto truth = std::span<const std::uint8_t>(scratch.data).first(bits);
-  const auto decided = std::span<const std::uint8_t>(scratch.decided).first(bits);
-  for (std::size_t k = 0; k < bits; ++k) counts.bit_errors += truth[k] != decided[k] ? 1 : 0;
-  if (counts.bit_errors > 0) {
-    const std::vector<ErrorEvent> events =
-        FindErrorEvents(truth, decided, target.memory(), chunk * parameters.chunk_bits);
-    for (const ErrorEvent& event : events) counts.histogram.Add(event);
-    KeepEarliest(counts.examples, events);
+  return CountChunk(parameters, chunk, std::span<const std::uint8_t>(scratch.data).first(bits),
+                    std::span<const std::uint8_t>(scratch.decided).first(bits));
+}
+
+std::size_t ChunksAtOnce(const SweepParameters& parameters, const Variant& variant) {
+  return variant.detector == DetectorKind::kViterbi && parameters.target.memory() >= 1 ? ChunkLanes::Lanes()
+                                                                                       : 1;
+}
+
+void RunChunks(const SweepParameters& parameters, const Variant& variant, double sigma, std::uint64_t first,
+               std::span<ChunkCounts> counts, ChunkScratch& scratch) {
+  if (ChunksAtOnce(parameters, variant) == 1) {
+    for (std::size_t i = 0; i < counts.size(); ++i)
+      counts[i] = RunChunk(parameters, variant, sigma, first + i, scratch);
+    return;
   }
-  return counts;
+  if (!scratch.lanes || scratch.lanes->target() != parameters.target ||
+      scratch.lanes->precoder() != variant.precoder)
+    scratch.lanes.emplace(parameters.target, variant.precoder);
+  ChunkLanes& lanes = *scratch.lanes;
+  // Chunks of equal length share a run; only the last chunk of max_bits may be shorter.
+  std::vector<std::uint64_t> chunks;
+  for (std::size_t i = 0; i < counts.size();) {
+    const auto bits = static_cast<std::size_t>(ChunkDataBits(parameters, first + i));
+    chunks.clear();
+    while (i + chunks.size() < counts.size() && ChunkDataBits(parameters, first + i + chunks.size()) == bits)
+      chunks.push_back(first + i + chunks.size());
+    lanes.RunChain(parameters.seed, chunks, bits, sigma);
+    for (std::size_t j = 0; j < chunks.size(); ++j) {
+      if (lanes.BitErrors(j) == 0) {
+        counts[i + j] = ChunkCounts{};
+        counts[i + j].bits = bits;
+        continue;
+      }
+      scratch.data.resize(bits);
+      scratch.decided.resize(bits);
+      lanes.TrueBits(j, scratch.data);
+      lanes.DecidedBits(j, scratch.decided);
+      counts[i + j] = CountChunk(parameters, chunks[j], scratch.data, scratch.decided);
+    }
+    i += chunks.size();
+  }
 }
 
 double PointResult::ber() const {

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <vector>
 
 #include "labengine/detectors.h"
 #include "labengine/events.h"
+#include "labengine/fast_chunk.h"
 #include "labengine/shard.h"
 #include "labengine/target.h"
 #include "labengine/theory.h"
@@ -59,11 +61,21 @@ struct ChunkScratch {
   std::vector<double> received;
   std::vector<std::uint8_t> decided;
   ViterbiScratch viterbi;
+  std::optional<ChunkLanes> lanes;  // the Viterbi's chunks, one per SIMD lane
 };
 
 // The kernel: one chunk of one point, a pure function of its arguments. Parameters are assumed checked.
 ChunkCounts RunChunk(const SweepParameters& parameters, const Variant& variant, double sigma,
                      std::uint64_t chunk, ChunkScratch& scratch);
+
+// How many chunks RunChunks takes at once for the variant: the SIMD lanes of ChunkLanes for the Viterbi on
+// a target with memory, else 1.
+std::size_t ChunksAtOnce(const SweepParameters& parameters, const Variant& variant);
+
+// Chunks first .. first + counts.size() - 1 (counts.size() <= ChunksAtOnce), each exactly what RunChunk
+// gives for it; the Viterbi's equal-length chunks run side by side in the SIMD lanes.
+void RunChunks(const SweepParameters& parameters, const Variant& variant, double sigma, std::uint64_t first,
+               std::span<ChunkCounts> counts, ChunkScratch& scratch);
 
 enum class PointEnd { kErrorTarget, kBitLimit, kCancelled };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -134,6 +135,38 @@ TEST(ChunkLanes, TiesAreBrokenAsTheScalarViterbiDoes) {
         EXPECT_EQ(differing, 0u) << "lane " << j;
       }
     }
+  }
+}
+
+// The sweep's batch seam gives each chunk exactly RunChunk's counts, events and examples, the short last
+// chunk of the bit count included.
+TEST(ChunkLanes, RunChunksEqualsRunChunkChunkByChunk) {
+  for (const Variant variant : {Variant{DetectorKind::kViterbi, true}, Variant{DetectorKind::kViterbi, false},
+                                Variant{DetectorKind::kThreshold, true}}) {
+    SCOPED_TRACE(VariantName(variant));
+    SweepParameters parameters;
+    parameters.seed = 5;
+    parameters.chunk_bits = 1000;
+    const std::size_t at_once = ChunksAtOnce(parameters, variant);
+    parameters.max_bits = parameters.chunk_bits * (2 * at_once - 1) + 333;
+    const double sigma = SigmaFromSnrDb(5.0);
+    ChunkScratch scratch;
+    ChunkScratch scalar_scratch;
+    std::uint64_t errors = 0;
+    for (std::uint64_t first = 0; first < TotalChunks(parameters); first += at_once) {
+      std::vector<ChunkCounts> counts(std::min<std::uint64_t>(at_once, TotalChunks(parameters) - first));
+      RunChunks(parameters, variant, sigma, first, counts, scratch);
+      for (std::size_t i = 0; i < counts.size(); ++i) {
+        SCOPED_TRACE("chunk " + std::to_string(first + i));
+        const ChunkCounts expected = RunChunk(parameters, variant, sigma, first + i, scalar_scratch);
+        EXPECT_EQ(counts[i].bits, expected.bits);
+        EXPECT_EQ(counts[i].bit_errors, expected.bit_errors);
+        EXPECT_EQ(counts[i].histogram, expected.histogram);
+        EXPECT_EQ(counts[i].examples, expected.examples);
+        errors += counts[i].bit_errors;
+      }
+    }
+    EXPECT_GT(errors, 0u);
   }
 }
 
