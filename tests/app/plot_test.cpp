@@ -290,6 +290,29 @@ TEST_F(Plot, PictureIsBitmapZeroThroughItsPaletteTopRowFirst) {
   }
 }
 
+// What the window shows, not what a fresh paint would: a run that never asks for a repaint leaves the
+// previous picture on the screen. The button stands over part of the plot; its pixels are not the plot's.
+TEST_F(Plot, ScreenShowsEachRunsPictureAfterItsClick) {
+  const TXImage3& xmg = *Form1->xmg;
+  const TButton& button = *Form1->Button1;
+  const auto underButton = [&](int x, int y) {
+    const int left = button.Left() - xmg.Left(), top = button.Top() - xmg.Top();
+    return x >= left && x < left + button.Width() && y >= top && y < top + button.Height();
+  };
+  for (int clicks = 0; clicks < 3; ++clicks) {
+    if (clicks > 0) Click();
+    const TPicture& picture = *Form1->xmg->Picture();
+    const TScreenImage screen = ScreenOf(*Form1->xmg);
+    ASSERT_EQ(screen.Width, kWidth);
+    ASSERT_EQ(screen.Height, kHeight);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        wrong += !underButton(x, y) && screen.At(x, y) != picture.PixelRGB(x, y);
+    EXPECT_EQ(wrong, 0) << "after " << clicks << " clicks";
+  }
+}
+
 TEST_F(Plot, MarkersStandOnTheSampledLevelsOfRunsOneAndTwo) {
   for (const RunCase& run : kRuns) {
     Click();
