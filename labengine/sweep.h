@@ -65,6 +65,13 @@ struct ChunkScratch {
 ChunkCounts RunChunk(const SweepParameters& parameters, const Variant& variant, double sigma,
                      std::uint64_t chunk, ChunkScratch& scratch);
 
+// Chunks a worker takes at a time: 1 for the scalar kernel; a multi-lane kernel takes one chunk per lane.
+std::size_t ChunkBatchSize();
+
+// Chunks first_chunk .. first_chunk + out.size() - 1 into out, each exactly what RunChunk gives for it.
+void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, double sigma,
+                   std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch);
+
 enum class PointEnd { kErrorTarget, kBitLimit, kCancelled };
 
 struct PointResult {
