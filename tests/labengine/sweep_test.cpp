@@ -90,6 +90,7 @@ TEST(SweepTest, BadInputIsRefusedBeforeAnythingRuns) {
     const char* what;
     std::function<void(SweepParameters&)> spoil;
     Shard shard;
+    int threads = 0;
   };
   const Case cases[] = {
       {"NaN SNR",
@@ -112,6 +113,8 @@ TEST(SweepTest, BadInputIsRefusedBeforeAnythingRuns) {
        {}},
       {"shard 4/3", [](SweepParameters&) {}, {4, 3}},
       {"shard 0/2", [](SweepParameters&) {}, {0, 2}},
+      {"negative threads", [](SweepParameters&) {}, {}, -1},
+      {"too many threads", [](SweepParameters&) {}, {}, kMaxThreads + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,6 +122,7 @@ TEST(SweepTest, BadInputIsRefusedBeforeAnythingRuns) {
     c.spoil(parameters);
     bool called = false;
     SweepControl control;
+    control.threads = c.threads;
     control.on_progress = [&](const SweepProgress&) { called = true; };
     control.on_point = [&](const PointResult&) { called = true; };
     EXPECT_THROW((void)RunSweep(parameters, c.shard, control), InputError);
