@@ -174,6 +174,37 @@ TEST(SweepTest, CancelledSweepReturnsWhatItHasMarkedPartial) {
   EXPECT_EQ(point.bits, point.chunks * parameters.chunk_bits);
 }
 
+// Chunks with their tails through every detector that fits, at an SNR where noise cannot move a decision:
+// the built-in targets, a memoryless one and the longest allowed (64 states).
+TEST(SweepTest, QuietChunksDecodeWithoutErrors) {
+  std::vector<Target> targets = BuiltInTargets();
+  targets.push_back(MakeTarget({3}));
+  targets.push_back(MakeTarget({1, 2, 3, -4, 5, -6, 7}));
+  for (const Target& target : targets) {
+    SCOPED_TRACE(target.name);
+    SweepParameters parameters;
+    parameters.target = target;
+    parameters.snr_db = {200.0};
+    parameters.variants.clear();
+    for (const DetectorKind kind : {DetectorKind::kThreshold, DetectorKind::kViterbi})
+      for (const bool precoder : {true, false}) {
+        try {
+          CheckVariant(target, {kind, precoder});
+          parameters.variants.push_back({kind, precoder});
+        } catch (const InputError&) {
+        }
+      }
+    parameters.max_bits = 30'000;
+    parameters.chunk_bits = 7'000;
+    const SweepResult result = RunSweep(parameters);
+    ASSERT_EQ(result.points.size(), parameters.variants.size());
+    for (const PointResult& point : result.points) {
+      EXPECT_EQ(point.bits, 30'000u) << VariantName(point.variant);
+      EXPECT_EQ(point.bit_errors, 0u) << VariantName(point.variant);
+    }
+  }
+}
+
 TEST(SweepTest, PointFiguresAndInterval) {
   PointResult point;
   point.bits = 1000;
