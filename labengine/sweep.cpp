@@ -81,9 +81,9 @@ class PointRun {
  private:
   void Work() {
     ChunkScratch scratch;
-    std::vector<ChunkCounts> batch;
     try {
       while (true) {
+        std::vector<ChunkCounts> batch;
         std::uint64_t first = 0;
         {
           std::unique_lock lock(mutex_);
