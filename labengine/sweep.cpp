@@ -1,7 +1,6 @@
 #include "labengine/sweep.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -52,12 +51,20 @@ void AddChunk(PointResult& point, const ChunkCounts& counts) {
 }
 
 // The chunks of one point, computed by worker threads in any order and summed here in index order, so
-// the stopping point and the counts are those of a single thread.
+// the stopping point and the counts are those of a single thread. Workers run at most a window of chunks
+// ahead of the one being summed, so memory stays bounded whatever the bit count.
 class PointRun {
  public:
   PointRun(const SweepParameters& parameters, const Variant& variant, double sigma, ChunkRange range,
            int threads)
-      : parameters_(parameters), variant_(variant), sigma_(sigma), range_(range), next_(range.first) {
+      : parameters_(parameters),
+        variant_(variant),
+        sigma_(sigma),
+        range_(range),
+        batch_(ChunkBatchSize()),
+        window_(2 * batch_ * static_cast<std::uint64_t>(threads)),
+        next_(range.first),
+        wanted_(range.first) {
     for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
   }
 
@@ -72,27 +79,38 @@ class PointRun {
     if (failure_) std::rethrow_exception(failure_);
     ChunkCounts counts = std::move(finished_.at(chunk));
     finished_.erase(chunk);
+    wanted_ = chunk + 1;
+    room_.notify_all();
     return counts;
   }
 
   void Abandon() {
-    abandoned_ = true;
+    {
+      const std::lock_guard lock(mutex_);
+      abandoned_ = true;
+      room_.notify_all();
+    }
     workers_.clear();  // joins
   }
 
  private:
   void Work() {
     ChunkScratch scratch;
-    std::vector<ChunkCounts> batch(ChunksAtOnce(parameters_, variant_));
     try {
-      while (!abandoned_) {
-        const std::uint64_t first = next_.fetch_add(batch.size());
-        if (first >= range_.last) return;
-        const auto count =
-            static_cast<std::size_t>(std::min<std::uint64_t>(batch.size(), range_.last - first));
-        RunChunks(parameters_, variant_, sigma_, first, std::span(batch).first(count), scratch);
+      while (true) {
+        std::vector<ChunkCounts> batch;
+        std::uint64_t first = 0;
+        {
+          std::unique_lock lock(mutex_);
+          room_.wait(lock, [&] { return abandoned_ || next_ < wanted_ + window_; });
+          if (abandoned_ || next_ >= range_.last) return;
+          first = next_;
+          next_ = std::min(range_.last, next_ + batch_);
+          batch.resize(next_ - first);
+        }
+        RunChunkBatch(parameters_, variant_, sigma_, first, batch, scratch);
         const std::lock_guard lock(mutex_);
-        for (std::size_t i = 0; i < count; ++i) finished_.emplace(first + i, std::move(batch[i]));
+        for (std::size_t i = 0; i < batch.size(); ++i) finished_.emplace(first + i, std::move(batch[i]));
         ready_.notify_all();
       }
     } catch (...) {
@@ -106,9 +124,13 @@ class PointRun {
   Variant variant_;
   double sigma_;
   ChunkRange range_;
-  std::atomic<std::uint64_t> next_;
-  std::atomic<bool> abandoned_ = false;
-  std::mutex mutex_;
+  std::uint64_t batch_;
+  std::uint64_t window_;
+  std::mutex mutex_;  // guards everything below but the workers
+  std::uint64_t next_;
+  std::uint64_t wanted_;
+  bool abandoned_ = false;
+  std::condition_variable room_;
   std::condition_variable_any ready_;
   std::map<std::uint64_t, ChunkCounts> finished_;
   std::exception_ptr failure_;
@@ -170,41 +192,43 @@ ChunkCounts RunChunk(const SweepParameters& parameters, const Variant& variant, 
                     std::span<const std::uint8_t>(scratch.decided).first(bits));
 }
 
-std::size_t ChunksAtOnce(const SweepParameters& parameters, const Variant& variant) {
-  return variant.detector == DetectorKind::kViterbi && parameters.target.memory() >= 1 ? ChunkLanes::Lanes()
-                                                                                       : 1;
+std::size_t ChunkBatchSize() {
+  return ChunkLanes::Lanes();
 }
 
-void RunChunks(const SweepParameters& parameters, const Variant& variant, double sigma, std::uint64_t first,
-               std::span<ChunkCounts> counts, ChunkScratch& scratch) {
-  if (ChunksAtOnce(parameters, variant) == 1) {
-    for (std::size_t i = 0; i < counts.size(); ++i)
-      counts[i] = RunChunk(parameters, variant, sigma, first + i, scratch);
+// The Viterbi's chunks of equal length run side by side in the SIMD lanes of ChunkLanes (only the last chunk
+// of max_bits may be shorter); other detectors go chunk by chunk.
+void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, double sigma,
+                   std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch) {
+  if (variant.detector != DetectorKind::kViterbi || parameters.target.memory() < 1 ||
+      ChunkLanes::Lanes() == 1) {
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = RunChunk(parameters, variant, sigma, first_chunk + i, scratch);
     return;
   }
   if (!scratch.lanes || scratch.lanes->target() != parameters.target ||
       scratch.lanes->precoder() != variant.precoder)
     scratch.lanes.emplace(parameters.target, variant.precoder);
   ChunkLanes& lanes = *scratch.lanes;
-  // Chunks of equal length share a run; only the last chunk of max_bits may be shorter.
   std::vector<std::uint64_t> chunks;
-  for (std::size_t i = 0; i < counts.size();) {
-    const auto bits = static_cast<std::size_t>(ChunkDataBits(parameters, first + i));
+  for (std::size_t i = 0; i < out.size();) {
+    const auto bits = static_cast<std::size_t>(ChunkDataBits(parameters, first_chunk + i));
     chunks.clear();
-    while (i + chunks.size() < counts.size() && ChunkDataBits(parameters, first + i + chunks.size()) == bits)
-      chunks.push_back(first + i + chunks.size());
+    while (chunks.size() < lanes.Lanes() && i + chunks.size() < out.size() &&
+           ChunkDataBits(parameters, first_chunk + i + chunks.size()) == bits)
+      chunks.push_back(first_chunk + i + chunks.size());
     lanes.RunChain(parameters.seed, chunks, bits, sigma);
     for (std::size_t j = 0; j < chunks.size(); ++j) {
       if (lanes.BitErrors(j) == 0) {
-        counts[i + j] = ChunkCounts{};
-        counts[i + j].bits = bits;
+        out[i + j] = ChunkCounts{};
+        out[i + j].bits = bits;
         continue;
       }
       scratch.data.resize(bits);
       scratch.decided.resize(bits);
       lanes.TrueBits(j, scratch.data);
       lanes.DecidedBits(j, scratch.decided);
-      counts[i + j] = CountChunk(parameters, chunks[j], scratch.data, scratch.decided);
+      out[i + j] = CountChunk(parameters, chunks[j], scratch.data, scratch.decided);
     }
     i += chunks.size();
   }
@@ -221,6 +245,9 @@ Interval PointResult::confidence() const {
 SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, const SweepControl& control) {
   CheckSweepParameters(parameters);
   CheckShard(shard);
+  if (control.threads < 0 || control.threads > kMaxThreads)
+    throw InputError("a sweep runs on 0 (one per hardware thread) to " + std::to_string(kMaxThreads) +
+                     " threads, not " + std::to_string(control.threads));
   const int threads = control.threads > 0
                           ? control.threads
                           : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));

@@ -68,14 +68,12 @@ struct ChunkScratch {
 ChunkCounts RunChunk(const SweepParameters& parameters, const Variant& variant, double sigma,
                      std::uint64_t chunk, ChunkScratch& scratch);
 
-// How many chunks RunChunks takes at once for the variant: the SIMD lanes of ChunkLanes for the Viterbi on
-// a target with memory, else 1.
-std::size_t ChunksAtOnce(const SweepParameters& parameters, const Variant& variant);
+// Chunks a worker takes at a time: one per SIMD lane of ChunkLanes (1 where the machine has no SIMD).
+std::size_t ChunkBatchSize();
 
-// Chunks first .. first + counts.size() - 1 (counts.size() <= ChunksAtOnce), each exactly what RunChunk
-// gives for it; the Viterbi's equal-length chunks run side by side in the SIMD lanes.
-void RunChunks(const SweepParameters& parameters, const Variant& variant, double sigma, std::uint64_t first,
-               std::span<ChunkCounts> counts, ChunkScratch& scratch);
+// Chunks first_chunk .. first_chunk + out.size() - 1 into out, each exactly what RunChunk gives for it.
+void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, double sigma,
+                   std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch);
 
 enum class PointEnd { kErrorTarget, kBitLimit, kCancelled };
 
@@ -110,17 +108,21 @@ struct SweepProgress {
   double seconds_left = 0.0;  // estimate; NaN until the first chunk is done
 };
 
-// Callbacks run on the thread that called RunSweep, between chunks.
+inline constexpr int kMaxThreads = 256;
+
+// Callbacks run on the thread that called RunSweep, between chunks: progress at most every 100 ms and
+// after each point, then the point itself.
 struct SweepControl {
   std::function<void(const SweepProgress&)> on_progress;
   std::function<void(const PointResult&)> on_point;  // each point as it finishes
   std::stop_token stop;                              // checked between chunks; a stopped sweep is partial
-  int threads = 0;                                   // 0: one per hardware thread
+  int threads = 0;                                   // 0: one per hardware thread; at most kMaxThreads
 };
 
 // Runs every point of the shard's chunk range. In a sharded run each shard applies min_errors to its own
 // chunks; shards that ran every chunk of their range merge into exactly the counts of the unsharded run.
-// Throws InputError (CheckSweepParameters, CheckShard) before anything runs.
+// Throws InputError (CheckSweepParameters, CheckShard, a thread count outside [0, kMaxThreads]) before
+// anything runs.
 SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard = {},
                      const SweepControl& control = {});
 

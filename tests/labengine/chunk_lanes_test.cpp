@@ -140,14 +140,14 @@ TEST(ChunkLanes, TiesAreBrokenAsTheScalarViterbiDoes) {
 
 // The sweep's batch seam gives each chunk exactly RunChunk's counts, events and examples, the short last
 // chunk of the bit count included.
-TEST(ChunkLanes, RunChunksEqualsRunChunkChunkByChunk) {
+TEST(ChunkLanes, RunChunkBatchEqualsRunChunkChunkByChunk) {
   for (const Variant variant : {Variant{DetectorKind::kViterbi, true}, Variant{DetectorKind::kViterbi, false},
                                 Variant{DetectorKind::kThreshold, true}}) {
     SCOPED_TRACE(VariantName(variant));
     SweepParameters parameters;
     parameters.seed = 5;
     parameters.chunk_bits = 1000;
-    const std::size_t at_once = ChunksAtOnce(parameters, variant);
+    const std::size_t at_once = ChunkBatchSize();
     parameters.max_bits = parameters.chunk_bits * (2 * at_once - 1) + 333;
     const double sigma = SigmaFromSnrDb(5.0);
     ChunkScratch scratch;
@@ -155,7 +155,7 @@ TEST(ChunkLanes, RunChunksEqualsRunChunkChunkByChunk) {
     std::uint64_t errors = 0;
     for (std::uint64_t first = 0; first < TotalChunks(parameters); first += at_once) {
       std::vector<ChunkCounts> counts(std::min<std::uint64_t>(at_once, TotalChunks(parameters) - first));
-      RunChunks(parameters, variant, sigma, first, counts, scratch);
+      RunChunkBatch(parameters, variant, sigma, first, counts, scratch);
       for (std::size_t i = 0; i < counts.size(); ++i) {
         SCOPED_TRACE("chunk " + std::to_string(first + i));
         const ChunkCounts expected = RunChunk(parameters, variant, sigma, first + i, scalar_scratch);
