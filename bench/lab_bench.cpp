@@ -100,10 +100,11 @@ void BM_LaneNormalsReference(benchmark::State& state) {
 }
 BENCHMARK(BM_LaneNormalsReference);
 
-// One sweep point (PR4, Viterbi with the precoder) run to its bit count: no error target stops it early.
+// One sweep point (PR4, Viterbi with the precoder) run to its bit count: no error target stops it early. At
+// 14 dB errors are rare (BER near 1e-4), as at the points where long sweeps spend their time.
 vorlund::lab::SweepParameters PointOfBits(std::uint64_t bits) {
   vorlund::lab::SweepParameters parameters;
-  parameters.snr_db = {kSnrDb};
+  parameters.snr_db = {14.0};
   parameters.min_errors = std::numeric_limits<std::uint64_t>::max();
   parameters.max_bits = bits;
   return parameters;
