@@ -81,9 +81,9 @@ class PointRun {
  private:
   void Work() {
     ChunkScratch scratch;
-    std::vector<ChunkCounts> batch;
     try {
       while (true) {
+        std::vector<ChunkCounts> batch;
         std::uint64_t first = 0;
         {
           std::unique_lock lock(mutex_);
@@ -208,6 +208,9 @@ Interval PointResult::confidence() const {
 SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, const SweepControl& control) {
   CheckSweepParameters(parameters);
   CheckShard(shard);
+  if (control.threads < 0 || control.threads > kMaxThreads)
+    throw InputError("a sweep runs on 0 (one per hardware thread) to " + std::to_string(kMaxThreads) +
+                     " threads, not " + std::to_string(control.threads));
   const int threads = control.threads > 0
                           ? control.threads
                           : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
