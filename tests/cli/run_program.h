@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs a program to its end with no display in its environment (DISPLAY and WAYLAND_DISPLAY removed) and
+// returns what it wrote and how it ended.
+struct ProgramRun {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workDir);
+
+// The environment a run gets: this process's, without the display variables.
+std::vector<std::string> EnvironmentWithoutDisplay();
