@@ -30,6 +30,14 @@ int main(int argc, char** argv) {
   CLI::App* berCommand = AddBerCommand(app, ber);
   CLI::App* mergeCommand = AddMergeCommand(app, merge);
 
+  // CLI11 would only say that a command is required.
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string word = argv[1];
+    bool known = false;
+    for (const CLI::App* command : {rowsCommand, plotCommand, berCommand, mergeCommand})
+      known |= command->get_name() == word;
+    if (!known) return UsageFailure("", "unknown command \"" + word + "\"");
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& success) {

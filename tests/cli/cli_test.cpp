@@ -66,7 +66,7 @@ TEST_F(Cli, CommandLinesGiveTheirExitStatusAndMessage) {
       {{"ber", "--help"}, 0, false, "--shard"},
       {{"ber-merge", "--help"}, 0, false, "--allow-partial"},
       {{}, 2, true, "(see 'vorlund-cli --help')"},
-      {{"frobnicate"}, 2, true, "frobnicate"},
+      {{"frobnicate"}, 2, true, "unknown command \"frobnicate\" (see 'vorlund-cli --help')"},
       {{"rows"}, 2, true, "--runs is required (see 'vorlund-cli rows --help')"},
       {{"rows", "--runs", "0"}, 2, true, "--runs: runs start at 1 (see 'vorlund-cli rows --help')"},
       {{"rows", "--runs", "5-2"}, 2, true, "--runs: range 5-2 runs backwards"},
