@@ -3,10 +3,14 @@
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/plot_drawing.h"
@@ -218,6 +222,44 @@ TEST_F(Cli, PaletteFileRecoloursThePlotAndKeepsItsIndices) {
   EXPECT_EQ(coloured.palette[2], (std::array<std::uint8_t, 3>{4, 5, 6}));
   EXPECT_EQ(coloured.palette[14], plain.palette[14]);
   EXPECT_EQ(plain.palette[14], (std::array<std::uint8_t, 3>{255, 255, 0}));
+}
+
+// Slurps a growing file until it holds `text` or the deadline passes.
+bool WaitForText(const fs::path& path, const std::string& text, std::chrono::seconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < end) {
+    std::ifstream in(path);
+    if (std::string(std::istreambuf_iterator<char>(in), {}).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST_F(Cli, CtrlCStopsASweepAndWritesThePointsDoneMarkedPartial) {
+  // 0 dB reaches its 100 errors in the first chunk; at 40 dB no error comes, so that point runs until
+  // stopped.
+  const int pid = StartProgram(
+      kProgram, {"ber", "--snr", "0,40", "--max-bits", "1e15", "--out", (dir_ / "sweep.json").string()},
+      dir_);
+  ASSERT_GT(pid, 0);
+  const bool firstPointDone = WaitForText(dir_ / ".stderr", "point 1/2", std::chrono::seconds(120));
+  kill(pid, SIGINT);
+  const ProgramRun run = FinishProgram(pid, dir_);
+  ASSERT_TRUE(firstPointDone) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("interrupted: wrote the points done so far, marked partial"), std::string::npos)
+      << run.err;
+
+  std::ifstream in(dir_ / "sweep.json");
+  const nlohmann::json sweep = nlohmann::json::parse(in);
+  EXPECT_EQ(sweep["partial"], true);
+  ASSERT_GE(sweep["points"].size(), 1u);
+  EXPECT_EQ(sweep["points"][0]["snr_db"], 0.0);
+  EXPECT_EQ(sweep["points"][0]["end"], "error-target");
+  EXPECT_GE(sweep["points"][0]["bit_errors"].get<std::uint64_t>(), 100u);
+  for (const nlohmann::json& point : sweep["points"])
+    if (point["snr_db"] == 40.0) EXPECT_EQ(point["end"], "stopped");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"sweep.json"}) << "no temporary file is left";
 }
 
 TEST(CliBinary, LinksNoQtNorAnyWindowSystemLibrary) {

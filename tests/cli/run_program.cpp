@@ -36,8 +36,8 @@ std::vector<std::string> EnvironmentWithoutDisplay() {
   return environment;
 }
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& workDir) {
+int StartProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& workDir) {
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> environment = EnvironmentWithoutDisplay();
@@ -51,21 +51,31 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   pid_t pid = 0;
-  ProgramRun run;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, Pointers(argv).data(),
                                   Pointers(environment).data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    run.err = "cannot start " + program;
+  return spawned == 0 ? pid : -1;
+}
+
+ProgramRun FinishProgram(int pid, const std::string& workDir) {
+  ProgramRun run;
+  if (pid < 0) {
+    run.err = "the program did not start";
     return run;
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const std::string outPath = workDir + "/.stdout", errPath = workDir + "/.stderr";
   run.out = Slurp(outPath);
   run.err = Slurp(errPath);
   unlink(outPath.c_str());
   unlink(errPath.c_str());
   return run;
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workDir) {
+  return FinishProgram(StartProgram(program, args, workDir), workDir);
 }
