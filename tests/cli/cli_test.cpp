@@ -258,7 +258,9 @@ TEST_F(Cli, CtrlCStopsASweepAndWritesThePointsDoneMarkedPartial) {
   EXPECT_EQ(sweep["points"][0]["end"], "error-target");
   EXPECT_GE(sweep["points"][0]["bit_errors"].get<std::uint64_t>(), 100u);
   for (const nlohmann::json& point : sweep["points"])
-    if (point["snr_db"] == 40.0) EXPECT_EQ(point["end"], "stopped");
+    if (point["snr_db"] == 40.0) {
+      EXPECT_EQ(point["end"], "stopped");
+    }
   EXPECT_EQ(Entries(), std::vector<std::string>{"sweep.json"}) << "no temporary file is left";
 }
 

@@ -14,5 +14,11 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& workDir);
 
+// The same in two steps, for a test that acts while the program runs: its standard output and error go to
+// workDir/.stdout and workDir/.stderr, readable meanwhile. Start returns the process id, or -1.
+int StartProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& workDir);
+ProgramRun FinishProgram(int pid, const std::string& workDir);
+
 // The environment a run gets: this process's, without the display variables.
 std::vector<std::string> EnvironmentWithoutDisplay();
