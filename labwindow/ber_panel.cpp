@@ -88,11 +88,11 @@ BerPanel::BerPanel(QWidget* parent)
       snr_step_(new QDoubleSpinBox(this)),
       min_errors_(new QSpinBox(this)),
       max_bits_(new QComboBox(this)),
-      start_(new QPushButton(tr("&Start sweep"), this)),
+      start_(new QPushButton(tr("Sta&rt sweep"), this)),
       cancel_(new QPushButton(tr("Cance&l"), this)),
-      export_csv_(new QPushButton(tr("Export &CSV…"), this)),
-      export_png_(new QPushButton(tr("Export &PNG…"), this)),
-      export_svg_(new QPushButton(tr("Export S&VG…"), this)),
+      export_csv_(new QPushButton(tr("Export CS&V…"), this)),
+      export_png_(new QPushButton(tr("Export P&NG…"), this)),
+      export_svg_(new QPushButton(tr("Export SV&G…"), this)),
       progress_(new QProgressBar(this)),
       status_(new QLabel(this)),
       plot_(new BerPlot(chart_, this)),
@@ -121,7 +121,7 @@ BerPanel::BerPanel(QWidget* parent)
   for (const lab::Variant& variant : kVariants) {
     auto* box = new QCheckBox(VariantLabel(variant), variants);
     box->setAccessibleName(tr("Sweep %1").arg(VariantLabel(variant)));
-    box->setChecked(variant.precoder);
+    box->setChecked(variant.precoder || variant.detector == lab::DetectorKind::kViterbi);
     variant_layout->addWidget(box);
     variants_.emplace_back(box, variant);
   }
@@ -134,8 +134,8 @@ BerPanel::BerPanel(QWidget* parent)
   snr_from_->setRange(-5.0, 30.0);
   snr_to_->setRange(-5.0, 30.0);
   snr_step_->setRange(0.1, 10.0);
-  snr_from_->setValue(2.0);
-  snr_to_->setValue(12.0);
+  snr_from_->setValue(6.0);
+  snr_to_->setValue(18.0);
   snr_step_->setValue(1.0);
   snr_from_->setAccessibleName(tr("Lowest SNR"));
   snr_to_->setAccessibleName(tr("Highest SNR"));
@@ -151,11 +151,11 @@ BerPanel::BerPanel(QWidget* parent)
 
   auto* limits = new QGroupBox(tr("Points"), this);
   auto* form = new QFormLayout(limits);
-  form->addRow(tr("SNR &from"), snr_from_);
-  form->addRow(tr("SNR &to"), snr_to_);
-  form->addRow(tr("St&ep"), snr_step_);
-  form->addRow(tr("Stop at &errors"), min_errors_);
-  form->addRow(tr("or at &bits"), max_bits_);
+  form->addRow(tr("SNR fro&m"), snr_from_);
+  form->addRow(tr("SNR t&o"), snr_to_);
+  form->addRow(tr("SNR &increment"), snr_step_);
+  form->addRow(tr("&Wanted errors"), min_errors_);
+  form->addRow(tr("Ma&x bits"), max_bits_);
 
   start_->setAccessibleName(tr("Start sweep"));
   cancel_->setAccessibleName(tr("Cancel sweep"));

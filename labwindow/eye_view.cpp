@@ -93,7 +93,8 @@ void EyeView::paintEvent(QPaintEvent*) {
                               .arg(lab::SigmaFromSnrDb(model_.settings().snr_db), 0, 'f', 3)
                               .arg(model_.thresholds().empty() ? tr("; no threshold detector for this target")
                                                                : tr("; red: thresholds"));
-  painter.drawText(QRectF(0, 0, width(), line * 1.4), Qt::AlignCenter, caption);
+  painter.drawText(QRectF(0, 0, width(), line * 1.4), Qt::AlignCenter,
+                   metrics.elidedText(caption, Qt::ElideRight, width()));
 }
 
 }  // namespace vorlund::labwindow

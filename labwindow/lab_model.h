@@ -15,7 +15,7 @@ namespace vorlund::labwindow {
 struct LabSettings {
   lab::Target target = lab::Pr4();
   bool precoder = true;
-  double snr_db = 14.0;
+  double snr_db = 16.0;
   lab::DetectorKind detector = lab::DetectorKind::kViterbi;
   std::uint64_t seed = 1;
   int block_bits = 40;

@@ -216,6 +216,9 @@ void LabWindow::buildViews() {
   tabs_->setAccessibleName(tr("Views"));
   tiles_ = new QWidget;
   tile_grid_ = new QGridLayout(tiles_);
+  tile_grid_->setRowStretch(0, 2);
+  tile_grid_->setRowStretch(1, 2);
+  tile_grid_->setRowStretch(2, 3);
   views_->addWidget(tabs_);
   views_->addWidget(tiles_);
   setAllViews(false);
@@ -223,8 +226,8 @@ void LabWindow::buildViews() {
 
 void LabWindow::setAllViews(bool all) {
   QWidget* pages[] = {readback_, eye_, trellis_page_, spectrum_, ber_};
-  const QString titles[] = {tr("&1 Readback"), tr("&2 Eye diagram"), tr("&3 Trellis"), tr("&4 Spectrum"),
-                            tr("&5 BER curve")};
+  const QString titles[] = {tr("1 Readback"), tr("2 Eye diagram"), tr("3 Trellis"), tr("4 Spectrum"),
+                            tr("5 BER curve")};
   while (tabs_->count() > 0) tabs_->removeTab(0);
   if (all) {
     tile_grid_->addWidget(readback_, 0, 0);

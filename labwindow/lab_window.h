@@ -54,30 +54,30 @@ class LabWindow : public QWidget {
 
   LabModel model_;
 
-  QComboBox* target_;
-  QLineEdit* custom_;
-  QLabel* target_message_;
-  QCheckBox* precoder_;
-  QSlider* snr_slider_;
-  QDoubleSpinBox* snr_box_;
-  QLabel* sigma_;
-  QComboBox* detector_;
-  QSpinBox* seed_;
-  QSpinBox* block_bits_;
-  QLabel* run_label_;
-  QLabel* trellis_readout_;
-  QCheckBox* all_views_;
+  QComboBox* target_ = nullptr;
+  QLineEdit* custom_ = nullptr;
+  QLabel* target_message_ = nullptr;
+  QCheckBox* precoder_ = nullptr;
+  QSlider* snr_slider_ = nullptr;
+  QDoubleSpinBox* snr_box_ = nullptr;
+  QLabel* sigma_ = nullptr;
+  QComboBox* detector_ = nullptr;
+  QSpinBox* seed_ = nullptr;
+  QSpinBox* block_bits_ = nullptr;
+  QLabel* run_label_ = nullptr;
+  QLabel* trellis_readout_ = nullptr;
+  QCheckBox* all_views_ = nullptr;
 
-  ReadbackView* readback_;
-  EyeView* eye_;
-  TrellisView* trellis_;
-  SpectrumView* spectrum_;
-  BerPanel* ber_;
-  QWidget* trellis_page_;
-  QStackedWidget* views_;
-  QTabWidget* tabs_;
-  QWidget* tiles_;
-  QGridLayout* tile_grid_;
+  ReadbackView* readback_ = nullptr;
+  EyeView* eye_ = nullptr;
+  TrellisView* trellis_ = nullptr;
+  SpectrumView* spectrum_ = nullptr;
+  BerPanel* ber_ = nullptr;
+  QWidget* trellis_page_ = nullptr;
+  QStackedWidget* views_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  QWidget* tiles_ = nullptr;
+  QGridLayout* tile_grid_ = nullptr;
 };
 
 }  // namespace vorlund::labwindow

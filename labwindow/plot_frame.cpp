@@ -79,7 +79,7 @@ void PlotFrame::drawGrid(QPainter& painter, const QColor& grid, const QColor& te
   const double line = metrics.height();
   QPen grid_pen(grid, 0.0);  // cosmetic: one device pixel at any scale
   const int x_ticks = std::max(2, static_cast<int>(plot_.width() / (line * 4.0)));
-  const int y_ticks = std::max(2, static_cast<int>(plot_.height() / (line * 2.0)));
+  const int y_ticks = std::max(2, static_cast<int>(plot_.height() / (line * 3.0)));
   for (double v : TickValues(x_, x_ticks)) {
     const double px = mapX(v);
     painter.setPen(grid_pen);

@@ -77,7 +77,8 @@ void SpectrumView::paintEvent(QPaintEvent*) {
                               .arg(QString::fromStdString(model_.settings().target.name),
                                    QString::fromStdString(lab::FormatCoefficients(model_.settings().target)),
                                    names.isEmpty() ? tr("none") : names.join(QStringLiteral(", ")));
-  painter.drawText(QRectF(0, 0, width(), line * 1.4), Qt::AlignCenter, caption);
+  painter.drawText(QRectF(0, 0, width(), line * 1.4), Qt::AlignCenter,
+                   metrics.elidedText(caption, Qt::ElideRight, width()));
 }
 
 }  // namespace vorlund::labwindow

@@ -115,6 +115,31 @@ void TrellisView::paintEvent(QPaintEvent*) {
     painter.drawLine(position(f, t - 1, trellis.decided_states[static_cast<std::size_t>(t - 1)]),
                      position(f, t, trellis.decided_states[static_cast<std::size_t>(t)]));
 
+  // Step numbers under the plot, state numbers with their bits at its left.
+  painter.setPen(text);
+  const QFontMetricsF metrics(font());
+  const int step_stride = trellis.steps <= 16 ? 1 : (trellis.steps <= 40 ? 5 : 10);
+  for (int t = 0; t <= trellis.steps; t += step_stride) {
+    const QString label = QString::number(t);
+    const QPointF at = position(f, t, trellis.states - 1);
+    painter.drawText(
+        QPointF(at.x() - metrics.horizontalAdvance(label) / 2.0, f.plot().bottom() + metrics.height()),
+        label);
+  }
+  const int state_stride =
+      std::max(1, static_cast<int>(std::ceil(trellis.states * metrics.height() / f.plot().height())));
+  for (int s = 0; s < trellis.states; s += state_stride) {
+    const QString label =
+        trellis.states <= 16 ? QStringLiteral("%1 %2").arg(s).arg(StateBits(s, memory)) : QString::number(s);
+    const QPointF at = position(f, 0, s);
+    painter.drawText(QPointF(f.plot().left() - metrics.horizontalAdvance(label) - metrics.height() * 0.6,
+                             at.y() + metrics.ascent() / 2.5),
+                     label);
+  }
+  painter.drawText(QPointF(f.plot().center().x() - metrics.horizontalAdvance(f.xAxis().caption) / 2.0,
+                           f.plot().bottom() + metrics.height() * 2.2),
+                   f.xAxis().caption);
+
   const double radius = std::clamp(
       std::min(f.plot().width() / (trellis.steps + 1), f.plot().height() / trellis.states) * 0.18, 1.0, 4.0);
   painter.setPen(Qt::NoPen);

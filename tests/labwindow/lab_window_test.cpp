@@ -64,7 +64,7 @@ const ControlCase kControlCases[] = {
        QTest::keyClick(slider, Qt::Key_Right);
        QTest::keyClick(slider, Qt::Key_Right);
      },
-     [](LabSettings& s) { s.snr_db = 14.2; }},
+     [](LabSettings& s) { s.snr_db = static_cast<double>(std::lround(s.snr_db * 10.0) + 2) / 10.0; }},
     {"SNR typed in the box", [](LabWindow& lab) { Control<QDoubleSpinBox>(lab, "SNR")->setValue(-2.5); },
      [](LabSettings& s) { s.snr_db = -2.5; }},
     {"threshold detector", [](LabWindow& lab) { Control<QComboBox>(lab, "Detector")->setCurrentIndex(0); },

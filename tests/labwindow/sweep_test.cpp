@@ -92,17 +92,19 @@ TEST(BerSweep, FinishedSweepsCsvEqualsTheEnginesNumbers) {
   Control<QSpinBox>(panel, "Bit errors per point")->setValue(50);
   Control<QCheckBox>(panel, "Overlay EPR4")->setChecked(true);
 
-  // What the controls say, written out: PR4 (the lab's) with both precoded detectors, EPR4 with the
-  // Viterbi only, since it has no threshold detector.
+  // What the controls say, written out: PR4 (the lab's) with the default detectors, EPR4 with the
+  // Viterbis only, since it has no threshold detector.
   lab::SweepParameters pr4;
   pr4.target = lab::Pr4();
   pr4.snr_db = {3.0, 4.5, 6.0};
-  pr4.variants = {{lab::DetectorKind::kThreshold, true}, {lab::DetectorKind::kViterbi, true}};
+  pr4.variants = {{lab::DetectorKind::kThreshold, true},
+                  {lab::DetectorKind::kViterbi, true},
+                  {lab::DetectorKind::kViterbi, false}};
   pr4.min_errors = 50;
   pr4.max_bits = 100'000;
   lab::SweepParameters epr4 = pr4;
   epr4.target = lab::Epr4();
-  epr4.variants = {{lab::DetectorKind::kViterbi, true}};
+  epr4.variants = {{lab::DetectorKind::kViterbi, true}, {lab::DetectorKind::kViterbi, false}};
   const std::vector<lab::SweepParameters> expected{pr4, epr4};
   ASSERT_EQ(panel.sweepParameters(), expected);
 
