@@ -6,7 +6,7 @@
 #include "app/channel.h"
 #include "app/main_form.h"
 #include "app/plot.h"
-#include "platform/application.h"
+#include "app/start_up.h"
 #include "raster/surface.h"
 
 // Qt appears here for the baseline of ShowPlot's copy only: Qt's own conversion of an indexed image.
@@ -26,9 +26,7 @@ float firstWave[kTraceColumns];
 void StartProgramOnce() {
   static const bool started = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Application->Initialize();
-    NextRandom();
-    Application->CreateForm(Form1);
+    StartUp();
     Form1->Show();
     Form1->Button1Click(nullptr);
     std::memcpy(firstPrecoded, Precoded, sizeof Precoded);

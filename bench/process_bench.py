@@ -2,7 +2,7 @@
 """Start-up time and peak memory of the program against the bare Qt window, on the offscreen platform.
 
 Start-up: wall time from launch to exit of a process that quits after its first paint
-(VORLUND_EXIT_AFTER_PAINT=1 for the program). Peak memory: the resident-set high-water mark that the kernel
+(VORLUND_EXIT_AFTER_PAINT=1 for vorlund_measured, the program with its measurement hooks). Peak memory: the resident-set high-water mark that the kernel
 reports for each child when it is reaped, the program after 100 runs (VORLUND_AUTOCLICK=100), the bare
 window after its first paint. The two binaries alternate, in a shuffled order per round, so drift of the
 machine falls on both alike. Writes JSON for report.py.
@@ -44,7 +44,7 @@ def run_once(argv, extra_env):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--program", required=True, help="the vorlund binary")
+    parser.add_argument("--program", required=True, help="the vorlund_measured binary")
     parser.add_argument("--bare", required=True, help="the bare_window binary")
     parser.add_argument("--rounds", type=int, default=20)
     parser.add_argument("--clicks", type=int, default=100)

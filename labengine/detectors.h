@@ -42,6 +42,7 @@ struct ViterbiScratch {
   std::vector<double> metric;
   std::vector<double> next_metric;
   std::vector<std::uint64_t> survivors;  // one bit per state per step: which predecessor survived
+  std::vector<std::uint8_t> written;     // the decided written bits before they become data bits
 };
 
 // Maximum-likelihood sequence detector (squared Euclidean branch metric, start in the zero state). State

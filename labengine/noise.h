@@ -14,7 +14,8 @@ double SnrDbFromSigma(double sigma);
 // Checks an SNR list entry; throws InputError naming the value when it is NaN or infinite.
 void CheckSnrDb(double snr_db);
 
-// out[i] = clean[i] + sigma * normal(first + i) of chunk `chunk` of the stream (see random.h).
+// out[i] = clean[i] + sigma * normal(first + i) of chunk `chunk` of the stream (see random.h); out may be
+// clean itself.
 void AddNoise(std::span<const double> clean, double sigma, std::uint64_t seed, std::uint64_t chunk,
               std::uint64_t first, std::span<double> out);
 

@@ -24,6 +24,9 @@ struct PhiloxBlock {
   std::uint32_t word[4];
 };
 
+// The Philox4x32-10 bijection of `counter` under the key (key0, key1).
+PhiloxBlock Philox4x32(PhiloxBlock counter, std::uint32_t key0, std::uint32_t key1);
+
 // One Philox4x32-10 block of the stream.
 PhiloxBlock RandomBlock(std::uint64_t seed, std::uint64_t chunk, std::uint32_t stream, std::uint32_t block);
 

@@ -17,6 +17,7 @@ namespace vorlund::lab {
 inline constexpr std::uint64_t kDefaultMinErrors = 100;
 inline constexpr std::uint64_t kDefaultMaxBits = 100'000'000;
 inline constexpr std::uint64_t kDefaultChunkBits = 1 << 16;
+inline constexpr std::uint64_t kMaxChunkBits = 1 << 22;  // bounds a thread's Viterbi survivors to 32 MiB
 
 // What a BER sweep simulates. Each point (one SNR, one variant) runs chunks 0, 1, 2, ... of chunk_bits
 // data bits (the last chunk of max_bits may be shorter). A chunk starts from the zero state, draws its
@@ -35,8 +36,9 @@ struct SweepParameters {
   friend bool operator==(const SweepParameters&, const SweepParameters&) = default;
 };
 
-// Throws InputError, before anything runs, for: no SNRs, an SNR NaN or infinite, no variants, a variant
-// that does not fit the target, min_errors < 1, max_bits < 1, chunk_bits < 1.
+// Throws InputError, before anything runs, for: a target breaking its invariants, no SNRs, an SNR NaN or
+// infinite, no variants, a variant that does not fit the target, min_errors < 1, max_bits < 1, chunk_bits
+// outside [1, kMaxChunkBits].
 void CheckSweepParameters(const SweepParameters& parameters);
 
 std::uint64_t TotalChunks(const SweepParameters& parameters);  // ceil(max_bits / chunk_bits)
@@ -82,7 +84,8 @@ struct PointResult {
 
 struct SweepResult {
   SweepParameters parameters;
-  std::vector<Shard> shards;        // the shards summed here (one for a plain run; several after a merge)
+  std::vector<Shard> shards;        // the shards summed here: one for a plain run; after a merge, fewer than
+                                    // shards.front().count when some are missing
   std::vector<PointResult> points;  // point i: snr_db[i / variants.size()], variants[i % variants.size()]
   bool partial = false;             // cancelled: some points are missing or cut short
 };

@@ -6,10 +6,12 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/private/events.h"
 #include "platform/private/form_loader.h"
-#include "platform/private/measurement_hooks.h"
 #include "platform/private/qt_bridge.h"
 
 // Never destroyed: windows and the window system must not be torn down by static destructors, after
@@ -40,13 +42,35 @@ class BuiltInIconEngine : public QIconEngine {
  private:
   const QIcon& Icon() {
     if (icon_.isNull()) {
-      icon_ = QIcon(QStringLiteral(":/icons/vorlund.svg"));
+      // Pictures only: with Qt's svg plugin installed an icon that holds the SVG lists no sizes, and the
+      // window system is then offered Qt's guesses instead of ours.
       for (int size : {48, 64, 128, 256}) icon_.addFile(QStringLiteral(":/icons/vorlund-%1.png").arg(size));
     }
     return icon_;
   }
   QIcon icon_;
 };
+
+// Qt's messages while it opens the display. Without one it sends a fatal message and aborts the process;
+// a person who started the window program in a terminal gets one line saying what to do instead.
+struct HeldMessage {
+  QtMsgType type;
+  std::string category;
+  QString text;
+};
+std::vector<HeldMessage> heldMessages;
+
+void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    std::fputs(
+        "vorlund: no display to open (neither X11 nor Wayland); without a window, vorlund-cli prints "
+        "the rows, plots and BER sweeps\n",
+        stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  heldMessages.push_back({type, context.category ? context.category : "", text});
+}
 
 }  // namespace
 
@@ -59,7 +83,12 @@ void TApplication::Initialize() {
   static int argc = 1;
   static char name[] = "vorlund";
   static char* argv[] = {name, nullptr};
+  const QtMessageHandler previous = qInstallMessageHandler(HoldOrEnd);
   qt_ = std::make_unique<QApplication>(argc, argv);
+  qInstallMessageHandler(previous);
+  for (const HeldMessage& message : heldMessages)
+    previous(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.c_str()), message.text);
+  heldMessages.clear();
   // The icon theme has ours once the program is installed; from the build tree the built-in copy shows.
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vorlund"), QIcon(new BuiltInIconEngine)));
 }
@@ -67,7 +96,6 @@ void TApplication::Initialize() {
 void TApplication::Run() {
   if (!mainForm_) return;
   mainForm_->Show();
-  InstallMeasurementHooks(*mainForm_);
   QApplication::exec();
   mainForm_ = nullptr;
   DestroyComponents();

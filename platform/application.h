@@ -21,7 +21,8 @@ class TApplication : public TComponent {
   TApplication();
   ~TApplication() override;
 
-  // Starts the window system. The program takes no command line.
+  // Starts the window system. The program takes no command line. Without a display to open, says so in one
+  // line on stderr and ends the process with status 1.
   void Initialize();
 
   // Makes a T, stores it in reference and builds it from T::FormClass: its controls, their members

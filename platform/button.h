@@ -17,6 +17,7 @@ class TButton : public TControl {
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string_view caption);
   TFont* Font() const { return font_.get(); }
+  const TNotifyEvent& OnClick() const { return onClick_; }
   void SetOnClick(TNotifyEvent onClick) { onClick_ = std::move(onClick); }
 
  private:

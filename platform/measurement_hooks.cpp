@@ -1,11 +1,9 @@
-#include "platform/private/measurement_hooks.h"
+#include "platform/measurement_hooks.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPushButton>
 #include <QWidget>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/form.h"
 #include "platform/private/widget_of.h"
@@ -44,8 +42,6 @@ class AfterFirstPaint : public QObject {
         button->click();
         QCoreApplication::processEvents();
       }
-      // So a driver can tell the runs happened.
-      if (clicks_ > 0) std::fprintf(stderr, "vorlund: %d clicks\n", clicks_);
     }
     QCoreApplication::quit();
   }
@@ -55,15 +51,8 @@ class AfterFirstPaint : public QObject {
   bool fired_ = false;
 };
 
-int EnvironmentCount(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::atoi(value) : 0;
-}
-
 }  // namespace
 
-void InstallMeasurementHooks(const TForm& mainForm) {
-  const int clicks = EnvironmentCount("VORLUND_AUTOCLICK");
-  if (clicks > 0 || EnvironmentCount("VORLUND_EXIT_AFTER_PAINT") > 0)
-    new AfterFirstPaint(*WidgetOf(mainForm), clicks);
+void InstallMeasurementHooks(const TForm& mainForm, int clicks, bool exitAfterPaint) {
+  if (clicks > 0 || exitAfterPaint) new AfterFirstPaint(*WidgetOf(mainForm), clicks);
 }

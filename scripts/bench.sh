@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# A preset cannot name the machine's core count, and Ninja alone would start two jobs more than it has.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake --preset release >/dev/null
 cmake --build --preset release
 
@@ -26,7 +28,7 @@ build/release/bench/vorlund_lab_bench --benchmark_repetitions=20 --benchmark_min
 
 echo "== start-up and memory =="
 process_json=()
-if python3 bench/process_bench.py --program build/release/app/vorlund --bare build/release/bench/bare_window \
+if python3 bench/process_bench.py --program build/release/app/vorlund_measured --bare build/release/bench/bare_window \
   --rounds 20 --clicks 100 --out "$out/process.json"; then
   process_json=("$out/process.json")
 fi

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# clang-tidy and cppcheck over our own code (app/, imagectl/, raster/, platform/, labwindow/, labengine/),
-# with the compile commands of a configured build (default: build/default). Any finding fails. Exceptions
-# stand in the code as NOLINT(check) or cppcheck-suppress comments that give the reason.
+# clang-tidy and cppcheck over our own code (the folders in dirs below), with the compile commands of a
+# configured build (default: build/default). Any finding fails. Exceptions stand in the code as
+# NOLINT(check) or cppcheck-suppress comments that give the reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/default}"
-dirs=(app imagectl raster platform labwindow labengine)
+dirs=(app imagectl raster platform labwindow labengine pngfile palettes mainmenu)
 
 if [ ! -f "$build/compile_commands.json" ]; then
   echo "no $build/compile_commands.json: configure that build first (cmake --preset default)" >&2

@@ -25,7 +25,7 @@ trap remove_package EXIT
 echo "== building the package in $build"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLUND_TESTS=OFF >"$x11_work/configure.log" ||
   fail "configure failed: $(cat "$x11_work/configure.log")"
-cmake --build "$build" -j2 >"$x11_work/build.log" || fail "build failed: $(tail -40 "$x11_work/build.log")"
+cmake --build "$build" -j"$(nproc)" >"$x11_work/build.log" || fail "build failed: $(tail -40 "$x11_work/build.log")"
 rm -f "$build"/vorlund_*.deb
 (cd "$build" && cpack -G DEB >"$x11_work/cpack.log" 2>&1) || fail "cpack failed: $(cat "$x11_work/cpack.log")"
 
@@ -54,9 +54,12 @@ done
 
 echo "== running the installed /usr/bin/vorlund in Xvfb"
 start_xvfb
-start_app /usr/bin/vorlund
+# The measurement hooks' variables, which the installed program must ignore.
+VORLUND_AUTOCLICK=3 VORLUND_EXIT_AFTER_PAINT=1 start_app /usr/bin/vorlund
 id=$(find_window)
 capture "$id" "$x11_work/before.ppm"
+python3 "$x11_dir/plot_check.py" blank "$x11_work/before.ppm" || fail "the installed program did not start blank"
+kill -0 "$app_pid" 2>/dev/null || fail "the installed program ended after its first paint"
 xdotool mousemove --sync --window "$id" 340 420 click 1
 capture "$id" "$x11_work/after.ppm" "$x11_work/before.ppm"
 python3 "$x11_dir/plot_check.py" changed "$x11_work/before.ppm" "$x11_work/after.ppm" ||

@@ -2,9 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "app/channel.h"
 #include "app/main_form.h"
-#include "platform/application.h"
+#include "app/start_up.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime; GCC does not ship the header that declares it.
@@ -14,9 +13,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 void StartProgram() {
-  Application->Initialize();
-  NextRandom();
-  Application->CreateForm(Form1);
+  StartUp();
   Form1->Show();
   ProcessPendingEvents();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program under valgrind's memcheck on the offscreen platform for 50 runs: no invalid read or write, no
 # use of an uninitialised value, no definite leak. The suppressions cover only what system libraries keep.
-# Usage: valgrind_test.sh PROGRAM SUPPRESSIONS
+# Usage: valgrind_test.sh MEASURED_PROGRAM SUPPRESSIONS (the program built with its measurement hooks)
 set -euo pipefail
 program=$1
 suppressions=$2
@@ -21,10 +21,11 @@ if [ $status -ne 0 ]; then
   echo "FAIL: memcheck reported errors (exit status $status)"
   exit 1
 fi
-# Without the runs the check above proves little: the program says how many it made.
-if ! grep -q "vorlund: $clicks clicks" "$output"; then
-  cat "$output"
-  echo "FAIL: the program did not report $clicks runs"
+# Without the runs the check above proves little: the program reports how often the button's handler ran.
+report=$(cat "$output")
+if ! grep -qx "vorlund: $clicks runs" <<<"$report"; then
+  echo "$report"
+  echo "FAIL: the button's handler did not run $clicks times"
   exit 1
 fi
 grep 'ERROR SUMMARY' "$log"

@@ -11,7 +11,8 @@ bin=${1:?usage: e2e_test.sh PATH_TO_VORLUND}
 source "$(dirname "$0")/x11_session.sh"
 
 start_xvfb
-start_app "$bin"
+# The measurement hooks' variables, which the program must ignore: obeyed, it would click itself and quit.
+VORLUND_AUTOCLICK=3 VORLUND_EXIT_AFTER_PAINT=1 start_app "$bin"
 id=$(find_window)
 
 geometry=$(xwininfo -id "$id")
@@ -24,10 +25,14 @@ grep -q 'program specified minimum size: 688 by 483$' <<<"$hints" &&
   grep -q 'program specified maximum size: 688 by 483$' <<<"$hints" ||
   fail "the size hints do not fix the window at 688 x 483: $hints"
 
-xprop -id "$id" -notype _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "the window has no 48 x 48 icon"
+# Whole output first: grep -q stops at its first match and xprop, with 63 KB of pictures still to write,
+# would then die of SIGPIPE, which pipefail turns into a failure.
+icons=$(xprop -id "$id" -notype _NET_WM_ICON)
+grep -q 'Icon (48 x 48)' <<<"$icons" || fail "the window has no 48 x 48 icon"
 
 capture "$id" "$x11_work/start.ppm"
 python3 "$x11_dir/plot_check.py" blank "$x11_work/start.ppm" || fail "the window at start-up is wrong"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended after its first paint"
 
 # Centre of the button at (296, 408), 89 x 25.
 xdotool mousemove --sync --window "$id" 340 420 click 1

@@ -42,6 +42,7 @@ start_xvfb() {
   fail "Xvfb did not start: $(cat "$x11_work/xvfb.log")"
 }
 
+# start_app PROGRAM: variables given on the call's line reach the program.
 start_app() {
   QT_QPA_PLATFORM=xcb "$1" >"$x11_work/app.log" 2>&1 &
   app_pid=$!

@@ -1,0 +1,181 @@
+#include "mainmenu/main_menu.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolTip>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "app/channel.h"
+#include "app/main_form.h"
+#include "app/run_text.h"
+#include "mainmenu/run_tips.h"
+#include "platform/canvas.h"
+#include "platform/private/widget_of.h"
+
+namespace vorlund::mainmenu {
+
+namespace {
+
+// Where the window prints its digit rows, above and below the plot.
+constexpr int kRowsAbovePlot = 18;
+constexpr int kRowsBelowPlot = 20;
+
+const char* const kAboutText =
+    "<h3>Vorlund " VORLUND_VERSION
+    "</h3>"
+    "<p>Vorlund runs 40 pseudo-random bits through a PR4 magnetic-recording read channel (1 &minus; D&sup2;) "
+    "with its 1/(1 &oplus; D&sup2;) precoder. The rows above the plot show the raw bits and the precoded "
+    "bits "
+    "written to the medium; the rows below show their NRZI transitions and the channel's output at each "
+    "sampling instant (0, 1 or &minus;1, a &minus;1 drawn as a 1 with a bar over it). The plot shows the "
+    "readback trace, one dipulse per written 1, with a ring at every sampling instant. Each press of "
+    "<i>Click to Run</i> draws the next 40 bits; the n-th press after every start shows the same bits.</p>"
+    "<p>MIT License. Copyright &copy; 2026 The Vorlund developers.</p>";
+
+class MainMenu : public QObject {
+ public:
+  explicit MainMenu(TForm1& form);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QAction* AddItem(const QString& text, const QKeySequence& shortcut, void (MainMenu::*handler)());
+  void RunShown();
+  void CopyRows();
+  void ShowAbout();
+  void ShowTip(const QHelpEvent& event);
+  DigitGrid Digits() const;
+
+  TForm1& form_;
+  QWidget& window_;
+  QWidget& button_;
+  QMenu* menu_;
+  QAction* copyRows_ = nullptr;
+  int runs_ = 0;
+  std::uint32_t generatorAtLastRun_ = RandomState;
+};
+
+MainMenu::MainMenu(TForm1& form)
+    : QObject(WidgetOf(form)),
+      form_(form),
+      window_(*WidgetOf(form)),
+      button_(*WidgetOf(*form.Button1)),
+      menu_(new QMenu(&window_)) {
+  menu_->setAccessibleName(QStringLiteral("Vorlund"));
+  copyRows_ = AddItem(QStringLiteral("&Copy Rows"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                      &MainMenu::CopyRows);
+  copyRows_->setEnabled(false);
+  menu_->addSeparator();
+  AddItem(QStringLiteral("&About Vorlund"), QKeySequence(), &MainMenu::ShowAbout);
+
+  // Connected after the form's own handler, so this sees each run once it is drawn.
+  connect(static_cast<QAbstractButton*>(&button_), &QAbstractButton::clicked, this, &MainMenu::RunShown);
+  window_.installEventFilter(this);
+  button_.installEventFilter(this);
+}
+
+QAction* MainMenu::AddItem(const QString& text, const QKeySequence& shortcut, void (MainMenu::*handler)()) {
+  auto* action = new QAction(text, &window_);
+  action->setShortcut(shortcut);
+  // On the window too, so the shortcut works without opening the menu.
+  window_.addAction(action);
+  menu_->addAction(action);
+  connect(action, &QAction::triggered, this, handler);
+  return action;
+}
+
+bool MainMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu) {
+    const auto& request = static_cast<const QContextMenuEvent&>(*event);
+    // The button keeps a right-click to itself; the Menu key pressed on it reaches the window.
+    if (watched == &button_) return request.reason() == QContextMenuEvent::Mouse;
+    menu_->popup(request.globalPos());
+    return true;
+  }
+  if (watched == &window_ && event->type() == QEvent::ToolTip) {
+    ShowTip(static_cast<const QHelpEvent&>(*event));
+    return true;
+  }
+  return false;
+}
+
+void MainMenu::RunShown() {
+  // A press whose handler failed before it drew new bits shows no new run.
+  if (RandomState == generatorAtLastRun_) return;
+  generatorAtLastRun_ = RandomState;
+  ++runs_;
+  copyRows_->setEnabled(true);
+}
+
+void MainMenu::CopyRows() {
+  if (runs_ == 0) return;
+  const std::string_view rows = RunRowsText();
+  QApplication::clipboard()->setText(QString::fromLatin1(rows.data(), static_cast<qsizetype>(rows.size())) +
+                                     QLatin1Char('\n'));
+}
+
+void MainMenu::ShowAbout() {
+  auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Vorlund"),
+                              QString::fromUtf8(kAboutText), QMessageBox::Close, &window_);
+  box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  box->open();
+}
+
+DigitGrid MainMenu::Digits() const {
+  const TXImage3& plot = *form_.xmg;
+  const TCanvas& canvas = *form_.Canvas();
+  const std::string row(kBits, '0');
+  return {.leftHalf = plot.Left(),
+          .rightHalf = plot.Left() + plot.Width() / 2,
+          .upperRow = plot.Top() - kRowsAbovePlot,
+          .lowerRow = plot.Top() + plot.Height() + kRowsBelowPlot,
+          .advance = canvas.TextWidth(row) / static_cast<double>(kBits),
+          .height = canvas.TextHeight(row)};
+}
+
+void MainMenu::ShowTip(const QHelpEvent& event) {
+  const QPoint at = event.pos();
+  const QRect plot = WidgetOf(*form_.xmg)->geometry();
+  QString text;
+  QRect area;
+  if (button_.geometry().contains(at)) {
+    // The button has no tip, and hides the plot under it.
+  } else if (plot.contains(at)) {
+    const int column = at.x() - plot.left();
+    text = QString::fromStdString(PlotTip(column, runs_ > 0));
+    area = QRect(at.x(), plot.top(), 1, plot.height());
+  } else if (runs_ > 0) {
+    const DigitGrid grid = Digits();
+    if (const int bit = BitAt(grid, at.x(), at.y()); bit >= 0) {
+      text = QString::fromStdString(DigitTip(bit));
+      const int origin = at.x() >= grid.rightHalf ? grid.rightHalf : grid.leftHalf;
+      const int top = at.y() >= grid.lowerRow ? grid.lowerRow : grid.upperRow;
+      const int left = origin + static_cast<int>(bit * grid.advance);
+      area = QRect(left, top, static_cast<int>(grid.advance + 1.0), grid.height);
+    }
+  }
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(event.globalPos(), text, &window_, area);
+  }
+}
+
+}  // namespace
+
+void AttachMainMenu(TForm1& form) {
+  new MainMenu(form);
+}
+
+}  // namespace vorlund::mainmenu

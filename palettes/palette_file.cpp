@@ -1,0 +1,217 @@
+#include "palettes/palette_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kRawBytes = 1024;
+constexpr std::size_t kRgbBytes = 768;
+// Far beyond any text palette of 256 entries; a bigger file is not a palette.
+constexpr off_t kLargestFile = off_t{64} * 1024;
+constexpr std::size_t kEntries = 256;
+
+// What a format's parser makes of the bytes: the entries from 0 up, or why not.
+struct Parsed {
+  std::vector<PaletteEntry> entries;
+  std::string error;
+};
+
+Parsed Refuse(std::string reason) {
+  return {{}, std::move(reason)};
+}
+
+bool StartsWith(std::string_view bytes, std::string_view prefix) {
+  return bytes.substr(0, prefix.size()) == prefix;
+}
+
+std::uint32_t LittleEndian(std::string_view bytes, std::size_t at, std::size_t width) {
+  std::uint32_t value = 0;
+  for (std::size_t k = width; k-- > 0;) value = value << 8 | static_cast<std::uint8_t>(bytes[at + k]);
+  return value;
+}
+
+// A colour component of a text palette: an integer 0..255 and nothing else.
+std::optional<std::uint8_t> Component(const std::string& word) {
+  if (word.empty() || word.size() > 3) return std::nullopt;
+  int value = 0;
+  for (const char c : word) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 255) return std::nullopt;
+  return static_cast<std::uint8_t>(value);
+}
+
+// "R G B" at the start of a line; a GIMP line may name the colour after it.
+std::optional<PaletteEntry> ColourLine(const std::string& line, bool restAllowed) {
+  std::istringstream words(line);
+  std::string r, g, b, rest;
+  words >> r >> g >> b;
+  const auto red = Component(r), green = Component(g), blue = Component(b);
+  if (!red || !green || !blue) return std::nullopt;
+  if (!restAllowed && words >> rest) return std::nullopt;
+  return PaletteEntry{*red, *green, *blue, 0};
+}
+
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream stream{std::string(text)};
+  while (std::getline(stream, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+Parsed ParseJasc(std::string_view bytes) {
+  const std::vector<std::string> lines = Lines(bytes);
+  if (lines.size() < 3 || lines[0] != "JASC-PAL" || lines[1] != "0100")
+    return Refuse("not a JASC-PAL file (expected \"JASC-PAL\" and \"0100\")");
+  std::size_t count = 0;
+  const std::string& countLine = lines[2];
+  if (countLine.empty() || countLine.size() > 3 ||
+      countLine.find_first_not_of("0123456789") != std::string::npos ||
+      (count = std::stoul(countLine)) == 0 || count > kEntries)
+    return Refuse("JASC-PAL colour count \"" + countLine + "\" is not 1 to 256");
+  if (lines.size() < 3 + count) return Refuse("JASC-PAL file ends before its " + countLine + " colours");
+  Parsed parsed;
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto entry = ColourLine(lines[3 + k], false);
+    if (!entry)
+      return Refuse("JASC-PAL line " + std::to_string(4 + k) + " is not \"red green blue\" in 0..255");
+    parsed.entries.push_back(*entry);
+  }
+  return parsed;
+}
+
+Parsed ParseGimp(std::string_view bytes) {
+  const std::vector<std::string> lines = Lines(bytes);
+  Parsed parsed;
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#' || StartsWith(line, "Name:") ||
+        StartsWith(line, "Columns:"))
+      continue;
+    const auto entry = ColourLine(line, true);
+    if (!entry)
+      return Refuse("GIMP palette line " + std::to_string(k + 1) + " is not \"red green blue [name]\"");
+    if (parsed.entries.size() == kEntries) return Refuse("GIMP palette has more than 256 colours");
+    parsed.entries.push_back(*entry);
+  }
+  if (parsed.entries.empty()) return Refuse("GIMP palette lists no colours");
+  return parsed;
+}
+
+// RIFF: "RIFF", size, "PAL ", then chunks; "data" holds version, count and count x (r, g, b, flags).
+Parsed ParseRiff(std::string_view bytes) {
+  if (bytes.size() < 12 || bytes.substr(8, 4) != "PAL ")
+    return Refuse("RIFF file is not a palette (no \"PAL \")");
+  std::size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const std::string_view id = bytes.substr(at, 4);
+    const std::size_t size = LittleEndian(bytes, at + 4, 4);
+    const std::size_t body = at + 8;
+    if (size > bytes.size() - body) return Refuse("RIFF chunk \"" + std::string(id) + "\" runs past the end");
+    if (id == "data") {
+      if (size < 4) return Refuse("RIFF palette data chunk is too short");
+      const std::size_t count = LittleEndian(bytes, body + 2, 2);
+      if (count == 0 || count > kEntries) return Refuse("RIFF palette colour count is not 1 to 256");
+      if (4 + 4 * count > size) return Refuse("RIFF palette data chunk holds fewer colours than it counts");
+      Parsed parsed;
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t entry = body + 4 + 4 * k;
+        parsed.entries.push_back({static_cast<std::uint8_t>(bytes[entry]),
+                                  static_cast<std::uint8_t>(bytes[entry + 1]),
+                                  static_cast<std::uint8_t>(bytes[entry + 2]), 0});
+      }
+      return parsed;
+    }
+    at = body + size + (size & 1);  // chunks are padded to even length
+  }
+  return Refuse("RIFF palette has no \"data\" chunk");
+}
+
+Parsed ParseRgb(std::string_view bytes) {
+  Parsed parsed;
+  for (std::size_t k = 0; k < kEntries; ++k)
+    parsed.entries.push_back({static_cast<std::uint8_t>(bytes[3 * k]),
+                              static_cast<std::uint8_t>(bytes[3 * k + 1]),
+                              static_cast<std::uint8_t>(bytes[3 * k + 2]), 0});
+  return parsed;
+}
+
+Parsed Parse(std::string_view bytes) {
+  if (bytes.empty()) return Refuse("the file is empty");
+  if (StartsWith(bytes, "JASC-PAL")) return ParseJasc(bytes);
+  if (StartsWith(bytes, "GIMP Palette")) return ParseGimp(bytes);
+  if (StartsWith(bytes, "RIFF")) return ParseRiff(bytes);
+  if (bytes.size() == kRgbBytes) return ParseRgb(bytes);
+  if (bytes.size() > kRawBytes)
+    return Refuse(
+        "not a palette: neither JASC-PAL, RIFF PAL, GIMP, 768 bytes of RGB nor at most 1024 raw bytes");
+  // The raw palette is handled by the caller, byte for byte.
+  return {};
+}
+
+// The file's bytes, or why not. Opened without blocking, so a FIFO that slipped past stat cannot hang us.
+std::optional<std::string> ReadRegularFile(const std::string& path, std::string& bytes) {
+  struct stat before {};
+  if (stat(path.c_str(), &before) != 0) return std::string(std::strerror(errno));
+  if (!S_ISREG(before.st_mode)) return std::string("not a regular file");
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::string(std::strerror(errno));
+  struct stat opened {};
+  std::optional<std::string> error;
+  if (fstat(fd, &opened) != 0) {
+    error = std::strerror(errno);
+  } else if (!S_ISREG(opened.st_mode)) {
+    error = "not a regular file";
+  } else if (opened.st_size > kLargestFile) {
+    error = "too large for a palette";
+  } else {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        error = std::strerror(errno);
+        break;
+      }
+      if (got == 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(got));
+      if (bytes.size() > static_cast<std::size_t>(kLargestFile)) {
+        error = "too large for a palette";
+        break;
+      }
+    }
+  }
+  close(fd);
+  return error;
+}
+
+}  // namespace
+
+std::string ReadPaletteFile(const std::string& path, Palette& palette) {
+  std::string bytes;
+  if (const auto error = ReadRegularFile(path, bytes)) return path + ": " + *error;
+  const Parsed parsed = Parse(bytes);
+  if (!parsed.error.empty()) return path + ": " + parsed.error;
+  if (parsed.entries.empty()) {
+    std::memcpy(palette.data(), bytes.data(), bytes.size());
+    return {};
+  }
+  for (std::size_t k = 0; k < parsed.entries.size(); ++k) palette[k] = parsed.entries[k];
+  return {};
+}

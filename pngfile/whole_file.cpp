@@ -1,0 +1,99 @@
+#include "pngfile/whole_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <utility>
+
+namespace {
+
+constexpr int kNameAttempts = 100;
+
+std::string DirectoryPart(const std::string& path) {
+  const std::string::size_type slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+WholeFile::WholeFile(std::string target) : target_(std::move(target)) {
+  if (target_.empty() || target_.back() == '/') {
+    Fail(EISDIR);
+    return;
+  }
+  std::random_device entropy;
+  const std::string stem = DirectoryPart(target_) + ".vorlund-" + std::to_string(getpid()) + "-";
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temporary_ = stem + std::to_string(entropy()) + ".tmp";
+    // 0666: the umask decides, as for any new file; O_EXCL so nobody else's file is reused.
+    fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0 || errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    temporary_.clear();
+    Fail(errno);
+  }
+}
+
+WholeFile::~WholeFile() {
+  Discard();
+}
+
+bool WholeFile::Write(const void* bytes, std::size_t count) {
+  if (!ok()) return false;
+  const auto* next = static_cast<const char*>(bytes);
+  while (count > 0) {
+    const ssize_t written = write(fd_, next, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+      return false;
+    }
+    next += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+void WholeFile::Fail(int errnum) {
+  Fail(std::string(std::strerror(errnum)));
+}
+
+void WholeFile::Fail(const std::string& reason) {
+  if (error_.empty()) error_ = "cannot write " + target_ + ": " + reason;
+  Discard();
+}
+
+bool WholeFile::Commit() {
+  if (!ok()) return false;
+  if (fsync(fd_) != 0) {
+    Fail(errno);
+    return false;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) {
+    Fail(errno);
+    return false;
+  }
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    Fail(errno);
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+void WholeFile::Discard() {
+  // Callers may still read errno after a failure.
+  const int saved = errno;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+  errno = saved;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+// A file that appears whole or not at all: written under a temporary name in the target's directory and
+// renamed over the target once complete. Until Commit succeeds the target is untouched; a WholeFile
+// dropped without a successful Commit removes its temporary file. New files get the usual 0666 & ~umask.
+class WholeFile {
+ public:
+  // Creates the temporary file; on failure ok() is false and Error() says why.
+  explicit WholeFile(std::string target);
+  ~WholeFile();
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+
+  bool ok() const { return error_.empty(); }
+  // "cannot write TARGET: reason", or empty while nothing failed.
+  const std::string& Error() const { return error_; }
+  // The temporary file's descriptor; -1 after a failure or a Commit.
+  int Descriptor() const { return fd_; }
+
+  // Writes all of the bytes; false (with Error set) on the first failure.
+  bool Write(const void* bytes, std::size_t count);
+  // Records a failure found by the caller, with errno's text for errnum or with the reason given; the
+  // first failure is the one reported.
+  void Fail(int errnum);
+  void Fail(const std::string& reason);
+  // Flushes to disk, closes and renames over the target; false (with Error set) if any step fails.
+  bool Commit();
+
+ private:
+  void Discard();
+
+  std::string target_;
+  std::string temporary_;
+  std::string error_;
+  int fd_ = -1;
+};
