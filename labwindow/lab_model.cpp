@@ -5,10 +5,13 @@
 #include <set>
 
 #include "labengine/errors.h"
+#include "labengine/noise.h"
 #include "labengine/sources.h"
 
 namespace vorlund::labwindow {
 namespace {
+
+constexpr double kQuietSnrDb = 300.0;
 
 bool ThresholdFits(const lab::Target& target, bool precoder) {
   try {
@@ -92,11 +95,25 @@ void LabModel::rebuildBlock() {
   viterbi_events_ = lab::FindErrorEvents(block_.data, block_.viterbi_decisions, gap);
 }
 
+void LabModel::rebuildEyeTraces() {
+  // The engine's noise is additive and scales with σ: at kQuietSnrDb (σ = 1e-15) the traces are the
+  // noiseless ones to far below a pixel, and their difference from the traces at σ = 1 is the noise.
+  const lab::EyeDiagram quiet =
+      lab::MakeEyeDiagram(settings_.target, settings_.precoder, kQuietSnrDb, settings_.seed);
+  const lab::EyeDiagram unit = lab::MakeEyeDiagram(settings_.target, settings_.precoder, 0.0, settings_.seed);
+  eye_points_per_trace_ = quiet.points_per_trace;
+  eye_clean_ = quiet.values;
+  eye_unit_noise_.resize(unit.values.size());
+  for (std::size_t i = 0; i < unit.values.size(); ++i) eye_unit_noise_[i] = unit.values[i] - quiet.values[i];
+  eye_values_.resize(eye_clean_.size());
+}
+
 void LabModel::rebuildEye() {
-  const lab::EyeDiagram diagram =
-      lab::MakeEyeDiagram(settings_.target, settings_.precoder, settings_.snr_db, settings_.seed);
+  const double sigma = lab::SigmaFromSnrDb(settings_.snr_db);
+  for (std::size_t i = 0; i < eye_values_.size(); ++i)
+    eye_values_[i] = eye_clean_[i] + sigma * eye_unit_noise_[i];
   eye_.clear();
-  eye_.add(diagram.values, diagram.points_per_trace);
+  eye_.add(eye_values_, eye_points_per_trace_);
 }
 
 }  // namespace vorlund::labwindow

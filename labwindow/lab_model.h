@@ -58,6 +58,7 @@ class LabModel {
  private:
   void rebuildTarget();
   void rebuildBlock();
+  void rebuildEyeTraces();
   void rebuildEye();
 
   LabSettings settings_;
@@ -66,6 +67,12 @@ class LabModel {
   std::vector<lab::ErrorEvent> threshold_events_;
   std::vector<lab::ErrorEvent> viterbi_events_;
   EyeDensity eye_;
+  // The eye's traces split into their noiseless part and the noise at σ = 1, so an SNR step only
+  // rescales the noise instead of rebuilding 20,000 bits of waveform.
+  int eye_points_per_trace_ = 0;
+  std::vector<double> eye_clean_;
+  std::vector<double> eye_unit_noise_;
+  std::vector<double> eye_values_;
   std::vector<double> levels_;
   std::vector<double> thresholds_;
   std::vector<double> spectrum_;
