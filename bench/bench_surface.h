@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/plot_drawing.h"
 #include "raster/row_table.h"
 
 // The plot's surface as the image control lays it out: one block of width x height bytes, stride = width,
@@ -21,6 +22,3 @@ class BenchSurface {
   std::vector<std::uint8_t> memory_;
   std::vector<std::uint8_t*> rows_;
 };
-
-inline constexpr int kPlotWidth = 600;
-inline constexpr int kPlotHeight = 400;

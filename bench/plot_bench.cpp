@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int kPlotWidth = 600;
-constexpr int kPlotHeight = 400;
-
 // The first run's written bits and trace, kept so that every stage benchmark starts from the same plot.
 std::int32_t firstPrecoded[kBits];
 float firstWave[kTraceColumns];

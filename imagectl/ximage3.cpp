@@ -1,5 +1,9 @@
 #include "imagectl/ximage3.h"
 
+#include <cstddef>
+#include <memory>
+#include <vector>
+
 #include "platform/component_palette.h"
 
 namespace {
@@ -20,18 +24,35 @@ const TComponentClass TXImage3::Class = {"TXImage3",
 TXImage3::TXImage3(TComponent* owner, std::int32_t count) : TImage(owner) {
   PalFile.clear();
   NumBmp = count;
-  Bmp = new TBitmap*[NumBmp];
-  LogPal = new LOGPALETTE*[NumBmp];
-  Rows = new std::uint8_t**[NumBmp];
-  for (std::int32_t i = 0; i < NumBmp; ++i) {
-    Bmp[i] = new TBitmap;
-    Bmp[i]->SetPixelFormat(pf8bit);
-    Rows[i] = new std::uint8_t*[kPlaceholderRows];
-    LogPal[i] = new LOGPALETTE;
-    LogPal[i]->palVersion = kPaletteVersion;
-    LogPal[i]->palNumEntries = kPaletteEntries;
-    Bmp[i]->SetPalette(CreatePalette(LogPal[i]));
+  const auto n = static_cast<std::size_t>(count);
+  // Everything is owned here until it is complete, so an allocation that throws partway frees what was
+  // made; the members take it over at the end, and from then on the destructor frees it.
+  auto bitmaps = std::make_unique<TBitmap*[]>(n);
+  auto palettes = std::make_unique<LOGPALETTE*[]>(n);
+  auto rows = std::make_unique<std::uint8_t**[]>(n);
+  std::vector<std::unique_ptr<TBitmap>> ownedBitmaps;
+  std::vector<std::unique_ptr<std::uint8_t*[]>> ownedRows;
+  std::vector<std::unique_ptr<LOGPALETTE>> ownedPalettes;
+  ownedBitmaps.reserve(n);
+  ownedRows.reserve(n);
+  ownedPalettes.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    ownedBitmaps.push_back(std::make_unique<TBitmap>());
+    ownedBitmaps[i]->SetPixelFormat(pf8bit);
+    ownedRows.emplace_back(new std::uint8_t*[kPlaceholderRows]);
+    ownedPalettes.emplace_back(new LOGPALETTE);
+    ownedPalettes[i]->palVersion = kPaletteVersion;
+    ownedPalettes[i]->palNumEntries = kPaletteEntries;
+    ownedBitmaps[i]->SetPalette(CreatePalette(ownedPalettes[i].get()));
   }
+  for (std::size_t i = 0; i < n; ++i) {
+    bitmaps[i] = ownedBitmaps[i].release();
+    rows[i] = ownedRows[i].release();
+    palettes[i] = ownedPalettes[i].release();
+  }
+  Bmp = bitmaps.release();
+  LogPal = palettes.release();
+  Rows = rows.release();
 }
 
 TXImage3::TXImage3(TComponent* owner) : TXImage3(owner, kDefaultBitmaps) {}

@@ -95,7 +95,7 @@ void ViterbiDetect(const Target& target, bool precoder, std::span<const double> 
   const int states = target.states();
   const std::size_t steps = received.size();
 
-  double outputs[2 * kMaxStates];
+  double outputs[2 * kMaxStates] = {};
   for (int s = 0; s < states; ++s)
     for (int input = 0; input < 2; ++input) outputs[2 * s + input] = BranchOutput(target, s, input);
 
@@ -174,47 +174,46 @@ TrellisRecord ViterbiTrellis(const Target& target, bool precoder, std::span<cons
                      std::to_string(received.size()));
   TrellisRecord record;
   const int m = target.memory();
-  const int states = target.states();
-  const int steps = static_cast<int>(received.size());
-  record.states = states;
-  record.steps = steps;
-  record.metric.assign(static_cast<std::size_t>((steps + 1) * states), kUnreachable);
-  record.predecessor.assign(static_cast<std::size_t>(steps * states), -1);
-  std::vector<std::uint8_t> input_of(static_cast<std::size_t>(steps * states), 0);
+  const std::size_t states = static_cast<std::size_t>(target.states());
+  const std::size_t steps = received.size();
+  record.states = target.states();
+  record.steps = static_cast<int>(steps);
+  record.metric.assign((steps + 1) * states, kUnreachable);
+  record.predecessor.assign(steps * states, -1);
+  std::vector<std::uint8_t> input_of(steps * states, 0);
   record.metric[0] = 0.0;
 
   // Every branch of every step, relaxed one at a time: written differently from ViterbiDetect on purpose.
-  for (int t = 0; t < steps; ++t) {
-    const double* now = &record.metric[static_cast<std::size_t>(t * states)];
-    double* after = &record.metric[static_cast<std::size_t>((t + 1) * states)];
-    for (int s = 0; s < states; ++s) {
+  for (std::size_t t = 0; t < steps; ++t) {
+    const double* now = &record.metric[t * states];
+    double* after = &record.metric[(t + 1) * states];
+    for (std::size_t s = 0; s < states; ++s) {
       if (now[s] == kUnreachable) continue;
       for (int input = 0; input < 2; ++input) {
-        const int to = m == 0 ? 0 : ((s << 1) | input) & (states - 1);
-        const double error = received[static_cast<std::size_t>(t)] - BranchOutput(target, s, input);
+        const std::size_t to = m == 0 ? 0 : ((s << 1) | static_cast<std::size_t>(input)) & (states - 1);
+        const double error = received[t] - BranchOutput(target, static_cast<int>(s), input);
         const double candidate = now[s] + error * error;
         if (candidate < after[to]) {
           after[to] = candidate;
-          record.predecessor[static_cast<std::size_t>(t * states + to)] = s;
-          input_of[static_cast<std::size_t>(t * states + to)] = static_cast<std::uint8_t>(input);
+          record.predecessor[t * states + to] = static_cast<int>(s);
+          input_of[t * states + to] = static_cast<std::uint8_t>(input);
         }
       }
     }
   }
 
-  const double* last = &record.metric[static_cast<std::size_t>(steps * states)];
-  int state = termination == Termination::kBestState
-                  ? static_cast<int>(std::min_element(last, last + states) - last)
-                  : 0;
-  record.decided_states.assign(static_cast<std::size_t>(steps + 1), 0);
-  record.decided_written.assign(static_cast<std::size_t>(steps), 0);
-  for (int t = steps; t > 0; --t) {
-    record.decided_states[static_cast<std::size_t>(t)] = state;
-    record.decided_written[static_cast<std::size_t>(t - 1)] =
-        input_of[static_cast<std::size_t>((t - 1) * states + state)];
-    state = record.predecessor[static_cast<std::size_t>((t - 1) * states + state)];
+  const double* last = &record.metric[steps * states];
+  auto state = termination == Termination::kBestState
+                   ? static_cast<std::size_t>(std::min_element(last, last + states) - last)
+                   : std::size_t{0};
+  record.decided_states.assign(steps + 1, 0);
+  record.decided_written.assign(steps, 0);
+  for (std::size_t t = steps; t > 0; --t) {
+    record.decided_states[t] = static_cast<int>(state);
+    record.decided_written[t - 1] = input_of[(t - 1) * states + state];
+    state = static_cast<std::size_t>(record.predecessor[(t - 1) * states + state]);
   }
-  record.decided_data.assign(static_cast<std::size_t>(steps), 0);
+  record.decided_data.assign(steps, 0);
   ToData(target, precoder, record.decided_written, record.decided_data);
   return record;
 }

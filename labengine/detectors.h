@@ -29,7 +29,8 @@ void CheckVariant(const Target& target, const Variant& variant);
 
 // Threshold (slicer) detector, data decisions from received samples. With the precoder a_k = 1 when
 // |r_k| > 0.5; without it r_k is sliced to {-1, 0, 1} and the target inverted recursively,
-// c_k = y_k + c_{k-m} kept in {0, 1}, a_k = c_k. decided.size() == received.size().
+// c_k = y_k + c_{k-m} clamped to {0, 1}, a_k = c_k: a wrong estimate runs on along its interleave until
+// the data brings the written bits back to its level. decided.size() == received.size().
 void ThresholdDetect(const Target& target, bool precoder, std::span<const double> received,
                      std::span<std::uint8_t> decided);
 

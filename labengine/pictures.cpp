@@ -15,7 +15,7 @@ namespace vorlund::lab {
 namespace {
 
 // Samples further than this from a waveform point are left out of the eye diagram's sinc sum.
-constexpr std::size_t kEyeReachBits = 64;
+constexpr std::size_t kEyeReachBits = 128;
 
 void CheckPrecoder(const Target& target, bool precoder) {
   if (precoder) CheckVariant(target, {DetectorKind::kViterbi, true});
@@ -66,8 +66,10 @@ EyeDiagram MakeEyeDiagram(const Target& target, bool precoder, double snr_db, st
 
   std::vector<std::uint8_t> data(bits);
   RandomBits(seed, 0, 0, data);
-  const std::vector<std::uint8_t> written = WrittenBits(target, precoder, data);
-  std::vector<double> y(bits);
+  // The written block is followed by zeros, so its last m samples still ring into the picture.
+  std::vector<std::uint8_t> written = WrittenBits(target, precoder, data);
+  written.resize(bits + static_cast<std::size_t>(target.memory()), 0);
+  std::vector<double> y(written.size());
   NoiselessSamples(target, written, y);
 
   // The waveform of the whole block at every point, with a bounded sinc sum, then noise on each point.
@@ -81,7 +83,7 @@ EyeDiagram MakeEyeDiagram(const Target& target, bool precoder, double snr_db, st
     const double tau = static_cast<double>(p) / points_per_bit;
     const std::size_t centre = p / per_bit;
     const std::size_t first = centre > kEyeReachBits ? centre - kEyeReachBits : 0;
-    const std::size_t last = std::min(bits, centre + kEyeReachBits + 1);
+    const std::size_t last = std::min(y.size(), centre + kEyeReachBits + 1);
     double sum = 0.0;
     for (std::size_t j = first; j < last; ++j) {
       const double term = y[j] / (tau - static_cast<double>(j));

@@ -1,7 +1,6 @@
 #include "labengine/sweep.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -37,12 +36,20 @@ void AddChunk(PointResult& point, const ChunkCounts& counts) {
 }
 
 // The chunks of one point, computed by worker threads in any order and summed here in index order, so
-// the stopping point and the counts are those of a single thread.
+// the stopping point and the counts are those of a single thread. Workers run at most a window of chunks
+// ahead of the one being summed, so memory stays bounded whatever the bit count.
 class PointRun {
  public:
   PointRun(const SweepParameters& parameters, const Variant& variant, double sigma, ChunkRange range,
            int threads)
-      : parameters_(parameters), variant_(variant), sigma_(sigma), range_(range), next_(range.first) {
+      : parameters_(parameters),
+        variant_(variant),
+        sigma_(sigma),
+        range_(range),
+        batch_(ChunkBatchSize()),
+        window_(2 * batch_ * static_cast<std::uint64_t>(threads)),
+        next_(range.first),
+        wanted_(range.first) {
     for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
   }
 
@@ -57,11 +64,17 @@ class PointRun {
     if (failure_) std::rethrow_exception(failure_);
     ChunkCounts counts = std::move(finished_.at(chunk));
     finished_.erase(chunk);
+    wanted_ = chunk + 1;
+    room_.notify_all();
     return counts;
   }
 
   void Abandon() {
-    abandoned_ = true;
+    {
+      const std::lock_guard lock(mutex_);
+      abandoned_ = true;
+      room_.notify_all();
+    }
     workers_.clear();  // joins
   }
 
@@ -69,12 +82,20 @@ class PointRun {
   void Work() {
     ChunkScratch scratch;
     try {
-      while (!abandoned_) {
-        const std::uint64_t chunk = next_.fetch_add(1);
-        if (chunk >= range_.last) return;
-        ChunkCounts counts = RunChunk(parameters_, variant_, sigma_, chunk, scratch);
+      while (true) {
+        std::vector<ChunkCounts> batch;
+        std::uint64_t first = 0;
+        {
+          std::unique_lock lock(mutex_);
+          room_.wait(lock, [&] { return abandoned_ || next_ < wanted_ + window_; });
+          if (abandoned_ || next_ >= range_.last) return;
+          first = next_;
+          next_ = std::min(range_.last, next_ + batch_);
+          batch.resize(next_ - first);
+        }
+        RunChunkBatch(parameters_, variant_, sigma_, first, batch, scratch);
         const std::lock_guard lock(mutex_);
-        finished_.emplace(chunk, std::move(counts));
+        for (std::size_t i = 0; i < batch.size(); ++i) finished_.emplace(first + i, std::move(batch[i]));
         ready_.notify_all();
       }
     } catch (...) {
@@ -88,9 +109,13 @@ class PointRun {
   Variant variant_;
   double sigma_;
   ChunkRange range_;
-  std::atomic<std::uint64_t> next_;
-  std::atomic<bool> abandoned_ = false;
-  std::mutex mutex_;
+  std::uint64_t batch_;
+  std::uint64_t window_;
+  std::mutex mutex_;  // guards everything below but the workers
+  std::uint64_t next_;
+  std::uint64_t wanted_;
+  bool abandoned_ = false;
+  std::condition_variable room_;
   std::condition_variable_any ready_;
   std::map<std::uint64_t, ChunkCounts> finished_;
   std::exception_ptr failure_;
@@ -162,6 +187,16 @@ ChunkCounts RunChunk(const SweepParameters& parameters, const Variant& variant, 
   return counts;
 }
 
+std::size_t ChunkBatchSize() {
+  return 1;
+}
+
+void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, double sigma,
+                   std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch) {
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i] = RunChunk(parameters, variant, sigma, first_chunk + i, scratch);
+}
+
 double PointResult::ber() const {
   return bits == 0 ? 0.0 : static_cast<double>(bit_errors) / static_cast<double>(bits);
 }
@@ -173,6 +208,9 @@ Interval PointResult::confidence() const {
 SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, const SweepControl& control) {
   CheckSweepParameters(parameters);
   CheckShard(shard);
+  if (control.threads < 0 || control.threads > kMaxThreads)
+    throw InputError("a sweep runs on 0 (one per hardware thread) to " + std::to_string(kMaxThreads) +
+                     " threads, not " + std::to_string(control.threads));
   const int threads = control.threads > 0
                           ? control.threads
                           : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));

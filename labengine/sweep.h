@@ -65,6 +65,13 @@ struct ChunkScratch {
 ChunkCounts RunChunk(const SweepParameters& parameters, const Variant& variant, double sigma,
                      std::uint64_t chunk, ChunkScratch& scratch);
 
+// Chunks a worker takes at a time: 1 for the scalar kernel; a multi-lane kernel takes one chunk per lane.
+std::size_t ChunkBatchSize();
+
+// Chunks first_chunk .. first_chunk + out.size() - 1 into out, each exactly what RunChunk gives for it.
+void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, double sigma,
+                   std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch);
+
 enum class PointEnd { kErrorTarget, kBitLimit, kCancelled };
 
 struct PointResult {
@@ -98,17 +105,21 @@ struct SweepProgress {
   double seconds_left = 0.0;  // estimate; NaN until the first chunk is done
 };
 
-// Callbacks run on the thread that called RunSweep, between chunks.
+inline constexpr int kMaxThreads = 256;
+
+// Callbacks run on the thread that called RunSweep, between chunks: progress at most every 100 ms and
+// after each point, then the point itself.
 struct SweepControl {
   std::function<void(const SweepProgress&)> on_progress;
   std::function<void(const PointResult&)> on_point;  // each point as it finishes
   std::stop_token stop;                              // checked between chunks; a stopped sweep is partial
-  int threads = 0;                                   // 0: one per hardware thread
+  int threads = 0;                                   // 0: one per hardware thread; at most kMaxThreads
 };
 
 // Runs every point of the shard's chunk range. In a sharded run each shard applies min_errors to its own
 // chunks; shards that ran every chunk of their range merge into exactly the counts of the unsharded run.
-// Throws InputError (CheckSweepParameters, CheckShard) before anything runs.
+// Throws InputError (CheckSweepParameters, CheckShard, a thread count outside [0, kMaxThreads]) before
+// anything runs.
 SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard = {},
                      const SweepControl& control = {});
 

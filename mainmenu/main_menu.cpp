@@ -5,20 +5,29 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QToolTip>
 #include <QWidget>
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "app/channel.h"
 #include "app/main_form.h"
+#include "app/plot.h"
 #include "app/run_text.h"
+#include "labwindow/lab_launcher.h"
 #include "mainmenu/run_tips.h"
+#include "palettes/palette_file.h"
 #include "platform/canvas.h"
 #include "platform/private/widget_of.h"
+#include "pngfile/png_file.h"
 
 namespace vorlund::mainmenu {
 
@@ -27,6 +36,10 @@ namespace {
 // Where the window prints its digit rows, above and below the plot.
 constexpr int kRowsAbovePlot = 18;
 constexpr int kRowsBelowPlot = 20;
+// The bitmap the plot is drawn in and shown from, and the spare one that gets the same palette.
+constexpr int kPlotBitmap = 0;
+constexpr int kSpareBitmap = 1;
+constexpr int kPaletteEntries = 256;
 
 const char* const kAboutText =
     "<h3>Vorlund " VORLUND_VERSION
@@ -50,8 +63,15 @@ class MainMenu : public QObject {
  private:
   QAction* AddItem(const QString& text, const QKeySequence& shortcut, void (MainMenu::*handler)());
   void RunShown();
+  void OpenLab();
+  void ChoosePlotFile();
+  void SavePlot(const QString& name);
   void CopyRows();
+  void ChoosePalette();
+  void LoadPalette(const QString& name);
+  void RecolourPlot();
   void ShowAbout();
+  void ShowProblem(const QString& title, const std::string& message);
   void ShowTip(const QHelpEvent& event);
   DigitGrid Digits() const;
 
@@ -71,9 +91,14 @@ MainMenu::MainMenu(TForm1& form)
       button_(*WidgetOf(*form.Button1)),
       menu_(new QMenu(&window_)) {
   menu_->setAccessibleName(QStringLiteral("Vorlund"));
+  AddItem(QStringLiteral("Channel &Lab\u2026"), QKeySequence(Qt::CTRL | Qt::Key_L), &MainMenu::OpenLab);
+  AddItem(QStringLiteral("&Save Plot as PNG\u2026"), QKeySequence(Qt::CTRL | Qt::Key_S),
+          &MainMenu::ChoosePlotFile);
   copyRows_ = AddItem(QStringLiteral("&Copy Rows"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                       &MainMenu::CopyRows);
   copyRows_->setEnabled(false);
+  menu_->addSeparator();
+  AddItem(QStringLiteral("Load &Palette\u2026"), QKeySequence(), &MainMenu::ChoosePalette);
   menu_->addSeparator();
   AddItem(QStringLiteral("&About Vorlund"), QKeySequence(), &MainMenu::ShowAbout);
 
@@ -114,6 +139,41 @@ void MainMenu::RunShown() {
   generatorAtLastRun_ = RandomState;
   ++runs_;
   copyRows_->setEnabled(true);
+  labwindow::NotifyRun(runs_);
+}
+
+void MainMenu::OpenLab() {
+  // Before the first press the lab starts where the window's first press will.
+  labwindow::OpenChannelLab(&window_, std::max(runs_, 1));
+}
+
+void MainMenu::ChoosePlotFile() {
+  auto* dialog = new QFileDialog(&window_, QStringLiteral("Save Plot as PNG"), QString(),
+                                 QStringLiteral("PNG images (*.png)"));
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setDefaultSuffix(QStringLiteral("png"));
+  dialog->selectFile(runs_ > 0 ? QStringLiteral("vorlund-run-%1.png").arg(runs_)
+                               : QStringLiteral("vorlund-plot.png"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QFileDialog::fileSelected, this, &MainMenu::SavePlot);
+  dialog->open();
+}
+
+// The plot as shown: bitmap 0's indices through the palette it was given, top row first.
+void MainMenu::SavePlot(const QString& name) {
+  const TXImage3& xmg = *form_.xmg;
+  const TBitmap& bitmap = *xmg.Bmp[kPlotBitmap];
+  std::array<const std::uint8_t*, kPlotHeight> rows{};
+  for (int y = 0; y < kPlotHeight; ++y) rows[static_cast<std::size_t>(y)] = bitmap.ScanLine(y);
+  PngPalette palette{};
+  const LOGPALETTE& shown = *xmg.LogPal[kPlotBitmap];
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    const PALETTEENTRY& entry = shown.palPalEntry[i];
+    palette[static_cast<std::size_t>(i)] = {entry.peRed, entry.peGreen, entry.peBlue};
+  }
+  const std::string error =
+      WriteIndexedPng(QFile::encodeName(name).toStdString(), kPlotWidth, kPlotHeight, rows, palette);
+  if (!error.empty()) ShowProblem(QStringLiteral("Save Plot as PNG"), error);
 }
 
 void MainMenu::CopyRows() {
@@ -121,6 +181,62 @@ void MainMenu::CopyRows() {
   const std::string_view rows = RunRowsText();
   QApplication::clipboard()->setText(QString::fromLatin1(rows.data(), static_cast<qsizetype>(rows.size())) +
                                      QLatin1Char('\n'));
+}
+
+void MainMenu::ChoosePalette() {
+  const TXImage3& xmg = *form_.xmg;
+  // The palettes installed with the program lie beside its binary's folder, in share/vorlund/palettes.
+  const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vorlund/palettes"));
+  auto* dialog =
+      new QFileDialog(&window_, QStringLiteral("Load Palette"), shipped.exists() ? shipped.path() : QString(),
+                      QStringLiteral("Palette files (*.pal *.gpl *.act);;All files (*)"));
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  if (!xmg.PalFile.empty()) dialog->selectFile(QFile::decodeName(xmg.PalFile.c_str()));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QFileDialog::fileSelected, this, &MainMenu::LoadPalette);
+  dialog->open();
+}
+
+void MainMenu::LoadPalette(const QString& name) {
+  TXImage3& xmg = *form_.xmg;
+  xmg.PalFile = QFile::encodeName(name).toStdString();
+  Palette palette{};
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    const TPalEntry& entry = xmg.PalData[i];
+    palette[static_cast<std::size_t>(i)] = {entry.Red, entry.Green, entry.Blue, entry.Spare};
+  }
+  if (const std::string error = ReadPaletteFile(xmg.PalFile, palette); !error.empty()) {
+    ShowProblem(QStringLiteral("Load Palette"), error);
+    return;
+  }
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    const PaletteEntry& entry = palette[static_cast<std::size_t>(i)];
+    xmg.PalData[i] = {entry.red, entry.green, entry.blue, entry.spare};
+  }
+  RecolourPlot();
+}
+
+// A new palette gives the bitmaps new pixel memory, so the plot is drawn again: the same run, new colours.
+void MainMenu::RecolourPlot() {
+  TXImage3& xmg = *form_.xmg;
+  for (const int k : {kPlotBitmap, kSpareBitmap}) {
+    xmg.AssignPalette(k);
+    xmg.ResizeBmp(k, kPlotWidth, kPlotHeight);
+  }
+  DrawBackground();
+  if (runs_ > 0) {
+    DrawTrace();
+    DrawSamplingMarkers();
+  }
+  ShowPlot();
+}
+
+void MainMenu::ShowProblem(const QString& title, const std::string& message) {
+  auto* box = new QMessageBox(QMessageBox::Warning, title, QString::fromStdString(message), QMessageBox::Ok,
+                              &window_);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  box->open();
 }
 
 void MainMenu::ShowAbout() {

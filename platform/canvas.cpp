@@ -54,6 +54,34 @@ void CopyBgrx(const std::uint8_t* source, QRgb* destination, int count) {
   for (int i = 0; i < count; ++i, source += 4) destination[i] = qRgb(source[2], source[1], source[0]);
 }
 
+// Copies the part of bitmap that falls inside image, its top-left corner at (x, y) of image's pixels, and
+// returns that part.
+QRect CopyBitmap(const TBitmap& bitmap, QImage& image, int x, int y) {
+  const bool indexed = bitmap.PixelFormat() == pf8bit;
+  std::array<QRgb, 256> colours{};
+  if (indexed && IsLive(bitmap.Palette())) {
+    const GdiPalette& palette = *bitmap.Palette();
+    for (int i = 0; i < palette.count; ++i) {
+      const PALETTEENTRY& entry = palette.entries[i];
+      colours[i] = qRgb(entry.peRed, entry.peGreen, entry.peBlue);
+    }
+  }
+
+  const QRect target = QRect(x, y, bitmap.Width(), bitmap.Height()) & image.rect();
+  const int firstColumn = target.left() - x;
+  const int count = target.width();
+  for (int row = target.top(); row <= target.bottom(); ++row) {
+    const std::uint8_t* source = bitmap.ScanLine(row - y);
+    QRgb* destination = reinterpret_cast<QRgb*>(image.scanLine(row)) + target.left();
+    if (indexed) {
+      CopyThroughTable(source + firstColumn, destination, count, colours.data());
+    } else {
+      CopyBgrx(source + 4 * std::ptrdiff_t{firstColumn}, destination, count);
+    }
+  }
+  return target;
+}
+
 }  // namespace
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
@@ -91,27 +119,16 @@ void TCanvas::Draw(int x, int y, const TBitmap* bitmap) {
   QImage& image = surface_.ImageToOverwrite(area);
   if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
 
-  const bool indexed = bitmap->PixelFormat() == pf8bit;
-  std::array<QRgb, 256> colours{};
-  if (indexed && IsLive(bitmap->Palette())) {
-    const GdiPalette& palette = *bitmap->Palette();
-    for (int i = 0; i < palette.count; ++i) {
-      const PALETTEENTRY& entry = palette.entries[i];
-      colours[i] = qRgb(entry.peRed, entry.peGreen, entry.peBlue);
-    }
+  if (image.devicePixelRatio() != 1.0) {
+    // A surface finer than the window's pixels: the bitmap's pixels are enlarged onto it, never blurred.
+    QImage copy(area.size(), QImage::Format_RGB32);
+    CopyBitmap(*bitmap, copy, 0, 0);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(area.topLeft(), copy);
+    painter.end();
+    surface_.Changed(area & QRect(QPoint(0, 0), image.deviceIndependentSize().toSize()));
+    return;
   }
-
-  const QRect target = area & image.rect();
-  const int firstColumn = target.left() - x;
-  const int count = target.width();
-  for (int row = target.top(); row <= target.bottom(); ++row) {
-    const std::uint8_t* source = bitmap->ScanLine(row - y);
-    QRgb* destination = reinterpret_cast<QRgb*>(image.scanLine(row)) + target.left();
-    if (indexed) {
-      CopyThroughTable(source + firstColumn, destination, count, colours.data());
-    } else {
-      CopyBgrx(source + 4 * std::ptrdiff_t{firstColumn}, destination, count);
-    }
-  }
-  surface_.Changed(target);
+  surface_.Changed(CopyBitmap(*bitmap, image, x, y));
 }

@@ -15,6 +15,7 @@
 #include "platform/private/canvas_surface.h"
 #include "platform/private/qt_bridge.h"
 #include "platform/private/widget_of.h"
+#include "platform/private/window_placement.h"
 
 namespace {
 
@@ -25,19 +26,17 @@ class FormWindow : public QWidget {
 
   // Until it is drawn on or painted, the surface would be all background: it is made then, once, at the last
   // size asked for, not at every size and colour the window passes through while it is set up.
+  // It has the screen's pixels, not the window's: on a screen of two pixels per window pixel, text drawn
+  // on it is as sharp as the labels' instead of enlarged.
   QImage& Surface() {
-    if (surface_.isNull()) {
-      surface_ = QImage(surfaceSize_, QImage::Format_RGB32);
-      surface_.fill(background_);
-    }
+    if (surface_.isNull()) surface_ = BlankSurface(surfaceSize_);
     return surface_;
   }
   // What was drawn stays at the top-left; new area is background.
   void SetSurfaceSize(const QSize& size) {
     surfaceSize_ = size;
-    if (surface_.isNull() || surface_.size() == size) return;
-    QImage resized(size, QImage::Format_RGB32);
-    resized.fill(background_);
+    if (surface_.isNull() || surface_.deviceIndependentSize() == QSizeF(size)) return;
+    QImage resized = BlankSurface(size);
     QPainter(&resized).drawImage(0, 0, surface_);
     surface_ = std::move(resized);
   }
@@ -52,7 +51,10 @@ class FormWindow : public QWidget {
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(event->rect(), Surface(), event->rect());
+    const QImage& surface = Surface();
+    const qreal ratio = surface.devicePixelRatio();
+    const QRectF area = event->rect();
+    painter.drawImage(area, surface, QRectF(area.topLeft() * ratio, area.size() * ratio));
   }
   void showEvent(QShowEvent*) override {
     if (onShow) onShow();
@@ -63,6 +65,14 @@ class FormWindow : public QWidget {
   }
 
  private:
+  QImage BlankSurface(const QSize& size) const {
+    const qreal ratio = devicePixelRatioF();
+    QImage blank(size * ratio, QImage::Format_RGB32);
+    blank.setDevicePixelRatio(ratio);
+    blank.fill(background_);
+    return blank;
+  }
+
   QImage surface_;
   QSize surfaceSize_ = size();
   QColor background_;
@@ -148,12 +158,17 @@ void TForm::SetAccessibleText(std::string_view text) {
 }
 
 void TForm::Show() {
+  if (!shownBefore_ && position_ == poDesktopCenter) CentreOnDesktop();
+  WindowOf(*this).show();
+}
+
+void TForm::CentreOnDesktop() {
   FormWindow& window = WindowOf(*this);
-  if (!shownBefore_ && position_ == poDesktopCenter) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-      window.move(screen->geometry().center() - window.rect().center());
-  }
-  window.show();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // A window's position is that of its frame. Until the window system has framed it, the frame is taken
+  // as the client area; Shown centres it again once the frame is known.
+  window.move(CentredFrameTopLeft(screen->availableGeometry(), window.frameGeometry().size()));
 }
 
 void TForm::Close() {
@@ -181,5 +196,7 @@ void TForm::ReleaseSizeRule() {
 void TForm::Shown() {
   if (shownBefore_) return;
   shownBefore_ = true;
+  if (position_ == poDesktopCenter && WindowOf(*this).frameGeometry().size() != WindowOf(*this).size())
+    CentreOnDesktop();
   if (activeControl_) WidgetOf(*activeControl_)->setFocus(Qt::OtherFocusReason);
 }

@@ -45,6 +45,7 @@ class TForm : public TControl {
   void Close();
 
  private:
+  void CentreOnDesktop();
   void ApplySizeRule();
   void ReleaseSizeRule();
   void Shown();

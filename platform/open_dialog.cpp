@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QStringList>
+#include <filesystem>
 
 #include "platform/control.h"
 #include "platform/dialog_settings.h"
@@ -13,6 +13,8 @@
 #include "platform/private/widget_of.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 TOpenDialogHook& Hook() {
   static TOpenDialogHook hook;
@@ -41,9 +43,14 @@ QStringList NameFilters(const std::string& filter) {
   return filters;
 }
 
-QString StartDirectory(const QString& fileName) {
-  if (fileName.contains(QLatin1Char('/'))) return QFileInfo(fileName).absolutePath();
-  if (ForceCurrentDirectory) return QDir::currentPath();
+// Names stay bytes here, as the file system has them: a name that is not valid UTF-8 would not survive a
+// trip through QString.
+std::string StartDirectory(const std::string& fileName) {
+  if (fileName.find('/') != std::string::npos) {
+    const fs::path directory = fs::absolute(fileName).lexically_normal().parent_path();
+    return directory.string();
+  }
+  if (ForceCurrentDirectory) return fs::current_path().string();
   return {};
 }
 
@@ -63,19 +70,18 @@ void TOpenDialog::SetHook(TOpenDialogHook hook) {
 }
 
 bool TOpenDialog::Execute() {
-  const QString fileName = FromFileName(fileName_);
-  const QString start = StartDirectory(fileName);
+  const std::string start = StartDirectory(fileName_);
 
   if (const TOpenDialogHook& hook = Hook()) {
-    const std::optional<std::string> answer = hook({title_, filter_, fileName_, ToFileName(start)});
+    const std::optional<std::string> answer = hook({title_, filter_, fileName_, start});
     if (!answer) return false;
     // A typed name is taken relative to the directory shown, as the window would take it.
-    const QDir shown(start.isEmpty() ? QDir::currentPath() : start);
-    fileName_ = ToFileName(QDir::cleanPath(shown.absoluteFilePath(FromFileName(*answer))));
+    const fs::path shown = start.empty() ? fs::current_path() : fs::path(start);
+    fileName_ = (shown / *answer).lexically_normal().string();
     return true;
   }
 
-  QFileDialog dialog(DialogParent(Owner()), FromCp1252(title_), start);
+  QFileDialog dialog(DialogParent(Owner()), FromCp1252(title_), FromFileName(start));
   // Qt's own dialog, so that the patterns below match without regard to case on every desktop.
   dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -83,7 +89,7 @@ bool TOpenDialog::Execute() {
   const QStringList filters = NameFilters(filter_);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-  if (!fileName.isEmpty()) dialog.selectFile(QFileInfo(fileName).fileName());
+  if (!fileName_.empty()) dialog.selectFile(FromFileName(fs::path(fileName_).filename().string()));
 
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();

@@ -10,6 +10,8 @@
 #include <limits>
 #include <string>
 
+#include "tests/app/first_runs.h"
+
 namespace {
 
 // A bit row as printed in the run tables: digits separated by spaces, '-' for -1.
@@ -127,16 +129,21 @@ void ExpectRows(const Rows& expected) {
   EXPECT_EQ(RowText(Sampled), expected.sampled);
 }
 
+// A row as printed, one digit per bit, in the spaced form RowText gives.
+std::string Spaced(const char* row) {
+  std::string text;
+  for (int i = 0; i < kBits; ++i) {
+    if (i > 0) text += ' ';
+    text += row[i];
+  }
+  return text;
+}
+
 TEST(Run, FirstTwoRunsAfterStartUpAreFixed) {
   const Rows runs[] = {
-      {"0 0 0 0 1 1 1 0 0 0 0 1 1 0 0 0 1 1 1 1 1 0 1 0 1 0 1 1 0 1 1 1 1 0 0 1 1 1 0 1",
-       "0 0 0 0 1 1 0 1 0 1 0 0 1 0 1 0 0 1 1 0 0 0 1 0 0 0 1 1 1 0 0 1 1 1 1 0 0 1 0 0",
-       "0 0 0 0 1 0 1 1 1 1 1 0 1 1 1 1 0 1 0 1 0 0 1 1 0 0 1 0 0 1 0 1 0 0 0 1 0 1 1 0",
-       "0 0 0 0 1 1 - 0 0 0 0 - 1 0 0 0 - 1 1 - - 0 1 0 - 0 1 1 0 - - 1 1 0 0 - - 1 0 -"},
-      {"0 0 0 0 1 0 0 1 1 1 0 1 0 0 0 1 0 0 1 1 1 0 1 0 0 1 1 0 1 1 1 1 0 1 1 0 0 0 0 0",
-       "0 0 0 0 1 0 1 1 0 0 0 1 0 1 0 0 0 0 1 1 0 1 1 1 1 0 0 0 1 1 0 0 0 1 1 1 1 1 1 1",
-       "0 0 0 0 1 1 1 0 1 0 0 1 1 1 1 0 0 0 1 0 1 1 0 0 0 1 0 0 1 0 1 0 0 1 0 0 0 0 0 0",
-       "0 0 0 0 1 0 0 1 - - 0 1 0 0 0 - 0 0 1 1 - 0 1 0 0 - - 0 1 1 - - 0 1 1 0 0 0 0 0"},
+      {Spaced(kFirstRun.raw), Spaced(kFirstRun.precoded), Spaced(kFirstRun.nrzi), Spaced(kFirstRun.sampled)},
+      {Spaced(kSecondRun.raw), Spaced(kSecondRun.precoded), Spaced(kSecondRun.nrzi),
+       Spaced(kSecondRun.sampled)},
   };
   RandomState = 1;
   NextRandom();  // the value start-up discards

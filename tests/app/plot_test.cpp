@@ -5,12 +5,10 @@
 #include <QRect>
 #include <QWidget>
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -21,55 +19,12 @@
 #include "platform/private/widget_of.h"
 #include "tests/app/program_window.h"
 #include "tests/platform/support/ui_driver.h"
-
-// Counts every allocation of the binary, so a test can show that a run's drawing asks for none. The whole
-// unaligned family is replaced, so every block is freed by the counterpart of what took it.
-namespace {
-std::atomic<long> allocations{0};
-
-void* Take(std::size_t size) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* block = Take(size)) return block;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* block = Take(size)) return block;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return Take(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return Take(size);
-}
-void operator delete(void* block) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-  std::free(block);
-}
+#include "tests/reliability/counting_new.h"
 
 namespace {
 
-constexpr int kWidth = 600;
-constexpr int kHeight = 400;
+constexpr int kWidth = kPlotWidth;
+constexpr int kHeight = kPlotHeight;
 
 constexpr std::uint8_t kBlack = 0;
 constexpr std::uint8_t kDarkGreen = 2;
@@ -290,6 +245,29 @@ TEST_F(Plot, PictureIsBitmapZeroThroughItsPaletteTopRowFirst) {
   }
 }
 
+// What the window shows, not what a fresh paint would: a run that never asks for a repaint leaves the
+// previous picture on the screen. The button stands over part of the plot; its pixels are not the plot's.
+TEST_F(Plot, ScreenShowsEachRunsPictureAfterItsClick) {
+  const TXImage3& xmg = *Form1->xmg;
+  const TButton& button = *Form1->Button1;
+  const auto underButton = [&](int x, int y) {
+    const int left = button.Left() - xmg.Left(), top = button.Top() - xmg.Top();
+    return x >= left && x < left + button.Width() && y >= top && y < top + button.Height();
+  };
+  for (int clicks = 0; clicks < 3; ++clicks) {
+    if (clicks > 0) Click();
+    const TPicture& picture = *Form1->xmg->Picture();
+    const TScreenImage screen = ScreenOf(*Form1->xmg);
+    ASSERT_EQ(screen.Width, kWidth);
+    ASSERT_EQ(screen.Height, kHeight);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        wrong += !underButton(x, y) && screen.At(x, y) != picture.PixelRGB(x, y);
+    EXPECT_EQ(wrong, 0) << "after " << clicks << " clicks";
+  }
+}
+
 TEST_F(Plot, MarkersStandOnTheSampledLevelsOfRunsOneAndTwo) {
   for (const RunCase& run : kRuns) {
     Click();
@@ -406,21 +384,26 @@ TEST_F(Plot, RunsOneAndTwoMatchTheirGoldenImages) {
 
 TEST_F(Plot, DrawingARunAsksForNoMemory) {
   Click();
-  const long beforeDrawing = allocations.load();
-  DrawBackground();
-  DrawTrace();
-  DrawSamplingMarkers();
-  EXPECT_EQ(allocations.load() - beforeDrawing, 0);
+  {
+    AllocationCount drawing;
+    DrawBackground();
+    DrawTrace();
+    DrawSamplingMarkers();
+    EXPECT_EQ(drawing.Allocations(), 0);
+  }
 
   // Asking the window system to repaint costs a few blocks of its own; the copy must add none to that.
   ProcessEvents();
-  const long beforeRequest = allocations.load();
-  WidgetOf(*Form1->xmg)->update(QRect(0, 0, kWidth, kHeight));
-  const long repaintRequest = allocations.load() - beforeRequest;
+  long repaintRequest = 0;
+  {
+    AllocationCount request;
+    WidgetOf(*Form1->xmg)->update(QRect(0, 0, kWidth, kHeight));
+    repaintRequest = request.Allocations();
+  }
   ProcessEvents();
-  const long beforeShow = allocations.load();
+  AllocationCount show;
   ShowPlot();
-  EXPECT_LE(allocations.load() - beforeShow, repaintRequest);
+  EXPECT_LE(show.Allocations(), repaintRequest);
 }
 
 }  // namespace

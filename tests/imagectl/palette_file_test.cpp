@@ -8,11 +8,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "imagectl/ximage3.h"
 #include "platform/dialog_settings.h"
@@ -139,6 +144,72 @@ TEST_F(LoadPaletteTest, RampFileGivesColoursThatAssignPaletteUses) {
     EXPECT_EQ(entry.peFlags, 0);
   }
 }
+
+// The file system's name is bytes; one that is not valid UTF-8 must reach it unchanged.
+TEST_F(LoadPaletteTest, NameThatIsNotUtf8ReachesTheFileAsItsBytes) {
+  std::vector<std::uint8_t> colours(1024);
+  for (std::size_t k = 0; k < colours.size(); ++k) colours[k] = static_cast<std::uint8_t>(k * 13);
+  const std::string path = WriteFile("colours-\xff\xfe\x80.pal", colours);
+  ASSERT_TRUE(fs::exists(path));
+
+  LoadConfirming(path);
+
+  EXPECT_EQ(image_.PalFile, path);
+  TPalBytes expected;
+  std::copy(colours.begin(), colours.end(), expected.begin());
+  EXPECT_EQ(BytesOf(image_), expected);
+}
+
+struct SpecialFileCase {
+  const char* Sentence;
+  std::string (*Make)(const fs::path& dir);
+};
+
+void PrintTo(const SpecialFileCase& c, std::ostream* out) {
+  *out << c.Sentence;
+}
+
+class LoadPaletteSpecialFileTest : public LoadPaletteTest,
+                                   public ::testing::WithParamInterface<SpecialFileCase> {};
+
+// Anything but a regular file counts as a file that cannot be opened: the name is taken, no colour changes,
+// and the call returns at once (a FIFO with no writer must not hold it).
+TEST_P(LoadPaletteSpecialFileTest, ReadsAsAFileThatCannotBeOpened) {
+  const std::string path = GetParam().Make(dir_);
+  ASSERT_FALSE(path.empty());
+  answers_.push_back(path);
+  auto loading = std::async(std::launch::async, [this] { image_.LoadPalette(); });
+  if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Let a reader stuck in open() go, so the test ends instead of hanging.
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    loading.wait();
+    FAIL() << "LoadPalette did not return within 20 s";
+  }
+  EXPECT_EQ(image_.PalFile, path);
+  EXPECT_EQ(BytesOf(image_), before_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Special, LoadPaletteSpecialFileTest,
+    ::testing::Values(SpecialFileCase{"a FIFO with no writer",
+                                      [](const fs::path& dir) {
+                                        const fs::path fifo = dir / "fifo.pal";
+                                        return ::mkfifo(fifo.c_str(), 0600) == 0 ? fifo.string() : "";
+                                      }},
+                      SpecialFileCase{"a device that never runs dry",
+                                      [](const fs::path&) { return std::string("/dev/zero"); }},
+                      SpecialFileCase{"a directory",
+                                      [](const fs::path& dir) {
+                                        const fs::path folder = dir / "folder.pal";
+                                        return fs::create_directory(folder) ? folder.string() : "";
+                                      }}),
+    [](const ::testing::TestParamInfo<SpecialFileCase>& info) {
+      std::string name;
+      for (const char* p = info.param.Sentence; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
 
 // File bytes by position, for the table below.
 std::vector<std::uint8_t> Counting(std::size_t size) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "labengine/errors.h"
+#include "labengine/random.h"
 #include "labengine/sources.h"
 #include "tests/labengine/test_blocks.h"
 
@@ -74,6 +75,21 @@ TEST(EyeDiagramTest, TracesCrossTheSampleLevelsAtTheCentre) {
   EXPECT_EQ(centre_levels, (std::set<long>{-10, 0, 10}));
   EXPECT_THROW((void)MakeEyeDiagram(Pr4(), true, 10.0, 3, 2), InputError);
   EXPECT_THROW((void)MakeEyeDiagram(Pr4(), true, 10.0, 3, 100, 10, 3), InputError);
+}
+
+// Trace k runs from tau = k - 1 to k + 1; with the noise negligible it follows the block's exact waveform
+// (the eye's sinc sum is cut 128 bits out, which a target with a null at DC hardly notices).
+TEST(EyeDiagramTest, TracesFollowTheWaveform) {
+  constexpr std::size_t kEyeBits = 600;
+  const EyeDiagram eye = MakeEyeDiagram(Pr4(), true, 300.0, 4, kEyeBits);
+  std::vector<std::uint8_t> data(kEyeBits);
+  RandomBits(4, 0, 0, data);
+  const std::vector<double> wave = ReadbackWaveform(Pr4(), WrittenBits(Pr4(), true, data));
+  ASSERT_EQ(eye.traces(), kEyeBits - 2);
+  for (std::size_t t = 0; t < eye.traces(); ++t)
+    for (std::size_t q = 0; q < 21; ++q)
+      ASSERT_NEAR(eye.values[t * 21 + q], wave[t * kPointsPerBit + q], 0.01)
+          << "trace " << t << " point " << q;
 }
 
 TEST(MagnitudeResponseTest, MatchesClosedForms) {

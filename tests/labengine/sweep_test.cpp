@@ -90,6 +90,7 @@ TEST(SweepTest, BadInputIsRefusedBeforeAnythingRuns) {
     const char* what;
     std::function<void(SweepParameters&)> spoil;
     Shard shard;
+    int threads = 0;
   };
   const Case cases[] = {
       {"NaN SNR",
@@ -112,6 +113,8 @@ TEST(SweepTest, BadInputIsRefusedBeforeAnythingRuns) {
        {}},
       {"shard 4/3", [](SweepParameters&) {}, {4, 3}},
       {"shard 0/2", [](SweepParameters&) {}, {0, 2}},
+      {"negative threads", [](SweepParameters&) {}, {}, -1},
+      {"too many threads", [](SweepParameters&) {}, {}, kMaxThreads + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,6 +122,7 @@ TEST(SweepTest, BadInputIsRefusedBeforeAnythingRuns) {
     c.spoil(parameters);
     bool called = false;
     SweepControl control;
+    control.threads = c.threads;
     control.on_progress = [&](const SweepProgress&) { called = true; };
     control.on_point = [&](const PointResult&) { called = true; };
     EXPECT_THROW((void)RunSweep(parameters, c.shard, control), InputError);
@@ -168,6 +172,37 @@ TEST(SweepTest, CancelledSweepReturnsWhatItHasMarkedPartial) {
   EXPECT_GE(point.chunks, 3u);
   EXPECT_LT(point.bits, parameters.max_bits);
   EXPECT_EQ(point.bits, point.chunks * parameters.chunk_bits);
+}
+
+// Chunks with their tails through every detector that fits, at an SNR where noise cannot move a decision:
+// the built-in targets, a memoryless one and the longest allowed (64 states).
+TEST(SweepTest, QuietChunksDecodeWithoutErrors) {
+  std::vector<Target> targets = BuiltInTargets();
+  targets.push_back(MakeTarget({3}));
+  targets.push_back(MakeTarget({1, 2, 3, -4, 5, -6, 7}));
+  for (const Target& target : targets) {
+    SCOPED_TRACE(target.name);
+    SweepParameters parameters;
+    parameters.target = target;
+    parameters.snr_db = {200.0};
+    parameters.variants.clear();
+    for (const DetectorKind kind : {DetectorKind::kThreshold, DetectorKind::kViterbi})
+      for (const bool precoder : {true, false}) {
+        try {
+          CheckVariant(target, {kind, precoder});
+          parameters.variants.push_back({kind, precoder});
+        } catch (const InputError&) {
+        }
+      }
+    parameters.max_bits = 30'000;
+    parameters.chunk_bits = 7'000;
+    const SweepResult result = RunSweep(parameters);
+    ASSERT_EQ(result.points.size(), parameters.variants.size());
+    for (const PointResult& point : result.points) {
+      EXPECT_EQ(point.bits, 30'000u) << VariantName(point.variant);
+      EXPECT_EQ(point.bit_errors, 0u) << VariantName(point.variant);
+    }
+  }
 }
 
 TEST(SweepTest, PointFiguresAndInterval) {

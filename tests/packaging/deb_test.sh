@@ -46,10 +46,17 @@ echo "== installing $(basename "$deb")"
 installed_here=yes
 (cd "$build" && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "./$(basename "$deb")") \
   >"$x11_work/install.log" 2>&1 || fail "apt-get install failed: $(cat "$x11_work/install.log")"
+icon_sizes=(48 64 128 256)
 for f in /usr/bin/vorlund /usr/share/applications/org.vorlund.vorlund.desktop \
   /usr/share/metainfo/org.vorlund.vorlund.metainfo.xml /usr/share/icons/hicolor/scalable/apps/vorlund.svg \
-  /usr/share/icons/hicolor/48x48/apps/vorlund.png /usr/share/doc/vorlund/copyright; do
+  /usr/share/doc/vorlund/copyright; do
   [[ -e $f ]] || fail "the package did not install $f"
+done
+for size in "${icon_sizes[@]}"; do
+  f=/usr/share/icons/hicolor/${size}x$size/apps/vorlund.png
+  [[ -e $f ]] || fail "the package did not install $f"
+  shape=$(file -b "$f")
+  [[ $shape == "PNG image data, $size x $size,"* ]] || fail "$f is not a $size x $size PNG: $shape"
 done
 
 echo "== running the installed /usr/bin/vorlund in Xvfb"
@@ -60,6 +67,11 @@ id=$(find_window)
 capture "$id" "$x11_work/before.ppm"
 python3 "$x11_dir/plot_check.py" blank "$x11_work/before.ppm" || fail "the installed program did not start blank"
 kill -0 "$app_pid" 2>/dev/null || fail "the installed program ended after its first paint"
+icons=$(xprop -id "$id" -notype _NET_WM_ICON)
+# Qt hands the window system each of the installed sizes but 256 x 256.
+for size in 48 64 128; do
+  grep -q "Icon ($size x $size)" <<<"$icons" || fail "the installed program's window has no $size x $size icon"
+done
 xdotool mousemove --sync --window "$id" 340 420 click 1
 capture "$id" "$x11_work/after.ppm" "$x11_work/before.ppm"
 python3 "$x11_dir/plot_check.py" changed "$x11_work/before.ppm" "$x11_work/after.ppm" ||

@@ -294,6 +294,15 @@ TEST_F(FormTest, ButtonIsPressedByMouseSpaceEnterAndAccelerator) {
   EXPECT_EQ(AccessibleName(*form->Go), "Go");
 }
 
+TEST_F(FormTest, PressDraggedOffTheButtonBeforeReleaseDoesNotClick) {
+  Application->CreateForm(form);
+  ShowAndActivate(*form);
+  PressDragOffAndRelease(*form->Go);
+  EXPECT_EQ(form->clicks, 0);
+  ClickWithMouse(*form->Go);
+  EXPECT_EQ(form->clicks, 1);
+}
+
 TEST_F(FormTest, ExceptionInClickHandlerIsShownAndTheWindowGoesOn) {
   Application->CreateForm(form);
   ShowAndActivate(*form);

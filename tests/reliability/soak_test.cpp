@@ -5,6 +5,7 @@
 
 #include "app/channel.h"
 #include "platform/gdi.h"
+#include "tests/app/first_runs.h"
 #include "tests/reliability/program_fixture.h"
 
 #ifndef VORLUND_SOAK_RUNS
@@ -21,14 +22,14 @@ constexpr int kSettledRuns = 100;
 constexpr std::size_t kHeapSlackBytes = 4096;
 static_assert(2 * (kSoakRuns - kSettledRuns) > static_cast<int>(kHeapSlackBytes));
 
-struct RunRows {
+struct ReplayedRows {
   std::array<std::int32_t, kBits> raw, precoded, nrzi, sampled;
 };
 
 // The rows of run n after a program start, from the generator's definition alone: a 32-bit LCG whose
 // first value is discarded at start-up, 40 values per run, a bit being the low bit of a value; the
 // precoder and the channel as a two-cell delay line that starts every run at zero.
-RunRows ReplayRun(int run) {
+ReplayedRows ReplayRun(int run) {
   std::uint32_t state = 1;
   auto next = [&state] {
     state = state * 22695477u + 1u;
@@ -37,7 +38,7 @@ RunRows ReplayRun(int run) {
   next();
   for (long skipped = 0; skipped < static_cast<long>(kBits) * (run - 1); ++skipped) next();
 
-  RunRows rows{};
+  ReplayedRows rows{};
   std::int32_t oneBack = 0;
   std::int32_t twoBack = 0;
   for (int i = 0; i < kBits; ++i) {
@@ -78,26 +79,31 @@ TEST(Soak, ManyRunsKeepObjectsAndHeapSteadyAndFollowTheGenerator) {
       << "heap in use grew from " << settledHeap << " bytes after run " << kSettledRuns << " to "
       << HeapInUse() << " after run " << kSoakRuns;
 
-  const RunRows expected = ReplayRun(kSoakRuns);
+  const ReplayedRows expected = ReplayRun(kSoakRuns);
   EXPECT_EQ(Copy(RawData), expected.raw);
   EXPECT_EQ(Copy(Precoded), expected.precoded);
   EXPECT_EQ(Copy(Nrzi), expected.nrzi);
   EXPECT_EQ(Copy(Sampled), expected.sampled);
 }
 
-// The replay itself, against the first run after a start as the program is known to print it.
-TEST(Soak, ReplayGivesTheKnownFirstRun) {
-  const RunRows first = ReplayRun(1);
-  const std::array<std::int32_t, kBits> raw = {0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 1, 1,
-                                               1, 0, 1, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1, 0, 0, 1, 1, 1, 0, 1};
-  const std::array<std::int32_t, kBits> sampled = {0, 0,  0,  0, 1, 1,  -1, 0,  0,  0, 0,  -1, 1, 0,
-                                                   0, 0,  -1, 1, 1, -1, -1, 0,  1,  0, -1, 0,  1, 1,
-                                                   0, -1, -1, 1, 1, 0,  0,  -1, -1, 1, 0,  -1};
-  const std::array<std::int32_t, kBits> nrzi = {0, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 0, 1,
-                                                0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
-  EXPECT_EQ(first.raw, raw);
-  EXPECT_EQ(first.sampled, sampled);
-  EXPECT_EQ(first.nrzi, nrzi);
+// A row as printed: '-' for a sampled -1.
+std::array<std::int32_t, kBits> Printed(const char* row) {
+  std::array<std::int32_t, kBits> values{};
+  for (int i = 0; i < kBits; ++i) values[i] = row[i] == '-' ? -1 : row[i] - '0';
+  return values;
+}
+
+// The replay itself, against the first two runs after a start as the program is known to print them.
+TEST(Soak, ReplayGivesTheKnownFirstRuns) {
+  const ::RunRows* known[] = {&kFirstRun, &kSecondRun};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const ReplayedRows replayed = ReplayRun(run);
+    EXPECT_EQ(replayed.raw, Printed(known[run - 1]->raw));
+    EXPECT_EQ(replayed.precoded, Printed(known[run - 1]->precoded));
+    EXPECT_EQ(replayed.nrzi, Printed(known[run - 1]->nrzi));
+    EXPECT_EQ(replayed.sampled, Printed(known[run - 1]->sampled));
+  }
 }
 
 }  // namespace

@@ -28,7 +28,10 @@ grep -q 'program specified minimum size: 688 by 483$' <<<"$hints" &&
 # Whole output first: grep -q stops at its first match and xprop, with 63 KB of pictures still to write,
 # would then die of SIGPIPE, which pipefail turns into a failure.
 icons=$(xprop -id "$id" -notype _NET_WM_ICON)
-grep -q 'Icon (48 x 48)' <<<"$icons" || fail "the window has no 48 x 48 icon"
+# Qt hands the window system each of our sizes but 256 x 256.
+for size in 48 64 128; do
+  grep -q "Icon ($size x $size)" <<<"$icons" || fail "the window has no $size x $size icon"
+done
 
 capture "$id" "$x11_work/start.ppm"
 python3 "$x11_dir/plot_check.py" blank "$x11_work/start.ppm" || fail "the window at start-up is wrong"

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QLocale>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -12,9 +13,10 @@
 #include "platform/form.h"
 #include "platform/private/widget_of.h"
 
-TScreenImage Grab(const TControl& control) {
-  ProcessEvents();
-  const QImage image = WidgetOf(control)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+namespace {
+
+TScreenImage FromImage(const QImage& shot) {
+  const QImage image = shot.convertToFormat(QImage::Format_RGB32);
   TScreenImage result;
   result.Width = image.width();
   result.Height = image.height();
@@ -24,6 +26,23 @@ TScreenImage Grab(const TControl& control) {
     for (int x = 0; x < image.width(); ++x) result.Rgb.push_back(line[x] & 0xFFFFFF);
   }
   return result;
+}
+
+}  // namespace
+
+TScreenImage Grab(const TControl& control) {
+  ProcessEvents();
+  return FromImage(WidgetOf(control)->grab().toImage());
+}
+
+TScreenImage ScreenOf(const TControl& control) {
+  ProcessEvents();
+  const QWidget* widget = WidgetOf(control);
+  const QWidget* window = widget->window();
+  const QPoint at = widget->mapTo(window, QPoint(0, 0));
+  return FromImage(window->screen()
+                       ->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height())
+                       .toImage());
 }
 
 void ShowAndActivate(TForm& form) {
@@ -51,6 +70,15 @@ void ProcessEvents() {
 void ClickWithMouse(const TControl& control) {
   QWidget* widget = WidgetOf(control);
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+  ProcessEvents();
+}
+
+void PressDragOffAndRelease(const TControl& control) {
+  QWidget* widget = WidgetOf(control);
+  const QPoint outside(widget->width() + 20, widget->height() + 20);
+  QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+  QTest::mouseMove(widget, outside);
+  QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, outside);
   ProcessEvents();
 }
 

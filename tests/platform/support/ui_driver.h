@@ -20,6 +20,9 @@ struct TScreenImage {
 
 // The control as painted, with everything inside it.
 TScreenImage Grab(const TControl& control);
+// The control as the screen shows it: what its window last painted there, so a change that never asked
+// for a repaint is not shown.
+TScreenImage ScreenOf(const TControl& control);
 
 // Shows the window and waits until it is on screen and has the keyboard.
 void ShowAndActivate(TForm& form);
@@ -28,6 +31,8 @@ void CoverAndUncover(TForm& form);
 void ProcessEvents();
 
 void ClickWithMouse(const TControl& control);
+// Presses the mouse button on the control, drags the pointer off it and lets go there.
+void PressDragOffAndRelease(const TControl& control);
 enum class TKey { Space, Enter, AltC };
 // Space and Enter go to the control that has the focus; Alt+C to the active window.
 void PressKey(TForm& form, TKey key);
