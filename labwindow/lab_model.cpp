@@ -48,6 +48,7 @@ LabModel::LabModel(const LabSettings& settings)
     : settings_(settings), eye_(kEyeColumns, kEyeRows, 1.0, -1.0) {
   rebuildTarget();
   rebuildBlock();
+  rebuildEyeTraces();
   rebuildEye();
 }
 
