@@ -134,7 +134,7 @@ void PaintBerChart(QPainter& painter, const QRectF& area, const BerChart& chart,
   const QFontMetricsF metrics(painter.font());
   const double line = metrics.height();
   const QColor text = palette.color(QPalette::Text);
-  const double notes_height = line * (chart.notes.size() + 0.4);
+  const double notes_height = line * (static_cast<double>(chart.notes.size()) + 0.4);
   const PlotFrame frame(area.adjusted(0, 0, 0, -notes_height), metrics,
                         Axis{chart.snr_min, chart.snr_max, false, QObject::tr("SNR (dB) = 10 log10(1/σ²)")},
                         Axis{kBerFloor, 1.0, true, QObject::tr("bit error rate")});
@@ -191,8 +191,8 @@ void PaintBerChart(QPainter& painter, const QRectF& area, const BerChart& chart,
   double width = 0.0;
   for (const QString& e : entries) width = std::max(width, metrics.horizontalAdvance(e));
   const QRectF legend(frame.plot().left() + line * 0.4,
-                      frame.plot().bottom() - line * (entries.size() + 0.6) - line * 0.4, width + line * 3.0,
-                      line * (entries.size() + 0.6));
+                      frame.plot().bottom() - line * (static_cast<double>(entries.size()) + 0.6) - line * 0.4,
+                      width + line * 3.0, line * (static_cast<double>(entries.size()) + 0.6));
   if (!entries.isEmpty() && legend.top() > frame.plot().top()) {
     QColor backing = palette.color(QPalette::Base);
     backing.setAlpha(220);

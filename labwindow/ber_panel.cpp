@@ -287,6 +287,7 @@ void BerPanel::startSweep() {
   AddTheory(chart_, targets, all_variants);
   progress_->setValue(0);
   runner_->start(std::move(sweeps));
+  // cppcheck-suppress knownConditionTrueFalse ; sweepParameters() fills `why` through its pointer
   status_->setText(why.isEmpty() ? tr("Sweep running…") : why);
   updateButtons();
   plot_->update();

@@ -28,9 +28,10 @@ std::vector<double> TickValues(const Axis& axis, int max_ticks) {
       break;
     }
   }
-  for (double v = std::ceil(axis.min / step - 1e-9) * step; v <= axis.max + step * 1e-9; v += step) {
-    ticks.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
-  }
+  // Whole multiples of the step, so no rounding accumulates from tick to tick.
+  const auto first = static_cast<long>(std::ceil(axis.min / step - 1e-9));
+  const auto last = static_cast<long>(std::floor(axis.max / step + 1e-9));
+  for (long i = first; i <= last; ++i) ticks.push_back(static_cast<double>(i) * step);
   return ticks;
 }
 

@@ -97,12 +97,13 @@ void ReadbackView::paintEvent(QPaintEvent*) {
   const QString legend = tr("blue: noiseless   orange: noisy (σ = %1)   rings and dots: samples")
                              .arg(lab::SigmaFromSnrDb(model_.settings().snr_db), 0, 'f', 3);
   painter.drawText(QPointF(frame.plot().left() + line * 0.3, frame.plot().top() + line), legend);
-  const QString wrong = block.threshold_decisions.empty()
-                            ? tr("wrong bits: Viterbi %1").arg(WrongBits(block.data, block.viterbi_decisions))
-                            : tr("wrong bits: threshold %1, Viterbi %2")
-                                  .arg(WrongBits(block.data, block.threshold_decisions))
-                                  .arg(WrongBits(block.data, block.viterbi_decisions));
-  painter.drawText(QPointF(frame.plot().left() + line * 0.3, frame.plot().top() + line * 2.1), wrong);
+  const QString wrong_counts =
+      block.threshold_decisions.empty()
+          ? tr("wrong bits: Viterbi %1").arg(WrongBits(block.data, block.viterbi_decisions))
+          : tr("wrong bits: threshold %1, Viterbi %2")
+                .arg(WrongBits(block.data, block.threshold_decisions))
+                .arg(WrongBits(block.data, block.viterbi_decisions));
+  painter.drawText(QPointF(frame.plot().left() + line * 0.3, frame.plot().top() + line * 2.1), wrong_counts);
 
   // The rows, one cell per bit under its sampling instant.
   QFont bold = font();

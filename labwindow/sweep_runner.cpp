@@ -31,7 +31,7 @@ bool SweepRunner::start(std::vector<lab::SweepParameters> sweeps) {
   if (running_) return false;
   if (worker_.joinable()) worker_.join();
   running_ = true;
-  worker_ = std::jthread([this, sweeps = std::move(sweeps)](std::stop_token stop) {
+  worker_ = std::jthread([this, sweeps = std::move(sweeps)](const std::stop_token& stop) {
     using Clock = std::chrono::steady_clock;
     const auto count = static_cast<double>(sweeps.size());
     auto last_report = Clock::now() - kProgressInterval;

@@ -53,7 +53,9 @@ QPointF TrellisView::position(const PlotFrame& frame, int step, int state) const
 
 QString TrellisView::describe(const Node& node) const {
   const lab::TrellisRecord& trellis = model_.block().trellis;
-  const double metric = trellis.metric[static_cast<std::size_t>(node.step * trellis.states + node.state)];
+  const double metric =
+      trellis.metric[static_cast<std::size_t>(node.step) * static_cast<std::size_t>(trellis.states) +
+                     static_cast<std::size_t>(node.state)];
   const QString state = tr("Step %1, state %2 (last written bits, newest first: %3)")
                             .arg(node.step)
                             .arg(node.state)
@@ -98,7 +100,9 @@ void TrellisView::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(faint, 1.0));
   for (int t = 1; t <= trellis.steps; ++t) {
     for (int s = 0; s < trellis.states; ++s) {
-      const int from = trellis.predecessor[static_cast<std::size_t>((t - 1) * trellis.states + s)];
+      const int from =
+          trellis.predecessor[static_cast<std::size_t>(t - 1) * static_cast<std::size_t>(trellis.states) +
+                              static_cast<std::size_t>(s)];
       if (from >= 0) painter.drawLine(position(f, t - 1, from), position(f, t, s));
     }
   }
@@ -146,7 +150,9 @@ void TrellisView::paintEvent(QPaintEvent*) {
   painter.setBrush(text);
   for (int t = 0; t <= trellis.steps; ++t)
     for (int s = 0; s < trellis.states; ++s)
-      if (std::isfinite(trellis.metric[static_cast<std::size_t>(t * trellis.states + s)]))
+      if (std::isfinite(
+              trellis.metric[static_cast<std::size_t>(t) * static_cast<std::size_t>(trellis.states) +
+                             static_cast<std::size_t>(s)]))
         painter.drawEllipse(position(f, t, s), radius, radius);
 
   if (current_) {
