@@ -77,6 +77,7 @@ capture "$lab" "$x11_work/lab-snr.ppm" "$x11_work/lab.ppm"
 if [[ -n ${VORLUND_LAB_SCREENSHOT:-} ]]; then
   # Every view at once (Alt+A), then a sweep (Alt+R starts it) left to finish.
   xdotool key alt+a
+  sleep 1  # the views move into their tiles before the sweep's button takes the key
   xdotool key alt+r
   settle "$lab" "$x11_work/lab-shot.ppm"
   convert "$x11_work/lab-shot.ppm" -strip "png:$VORLUND_LAB_SCREENSHOT"
