@@ -80,7 +80,11 @@ Target MakeTarget(std::vector<int> coefficients, std::string name) {
     throw InputError("the target's coefficients are all zero");
   if (coefficients.front() == 0) throw InputError("the target's first coefficient h0 is zero");
   Target target{std::move(name), std::move(coefficients)};
-  if (target.name.empty()) target.name = FormatCoefficients(target);
+  if (!target.name.empty()) return target;
+  // A list that is a built-in target gets its name, so the same target reads the same in every result.
+  for (const Target& built_in : BuiltInTargets())
+    if (built_in.coefficients == target.coefficients) return built_in;
+  target.name = FormatCoefficients(target);
   return target;
 }
 

@@ -30,7 +30,7 @@ Target E2pr4();   // [1, 2, 0, -2, -1]
 std::vector<Target> BuiltInTargets();
 
 // Checks the invariants; throws InputError naming the problem (empty, all zero, h0 = 0, too long, out of
-// range).
+// range). Without a name, a built-in target's coefficients get its name, others their list.
 Target MakeTarget(std::vector<int> coefficients, std::string name = {});
 
 // A built-in name (case-insensitive: dicode, pr4, epr4, e2pr4) or a comma-separated integer list such as

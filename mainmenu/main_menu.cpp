@@ -44,13 +44,13 @@ constexpr int kPaletteEntries = 256;
 const char* const kAboutText =
     "<h3>Vorlund " VORLUND_VERSION
     "</h3>"
-    "<p>Vorlund runs 40 pseudo-random bits through a PR4 magnetic-recording read channel (1 &minus; D&sup2;) "
-    "with its 1/(1 &oplus; D&sup2;) precoder. The rows above the plot show the raw bits and the precoded "
-    "bits "
-    "written to the medium; the rows below show their NRZI transitions and the channel's output at each "
-    "sampling instant (0, 1 or &minus;1, a &minus;1 drawn as a 1 with a bar over it). The plot shows the "
-    "readback trace, one dipulse per written 1, with a ring at every sampling instant. Each press of "
-    "<i>Click to Run</i> draws the next 40 bits; the n-th press after every start shows the same bits.</p>"
+    "<p>Vorlund runs 40 pseudo-random bits through a PR4 magnetic-recording read channel "
+    "(1 &minus; D&sup2;) with its 1/(1 &oplus; D&sup2;) precoder. The rows above the plot show the raw "
+    "bits and the precoded bits written to the medium; the rows below show their NRZI transitions and the "
+    "channel's output at each sampling instant (0, 1 or &minus;1, a &minus;1 drawn as a 1 with a bar over "
+    "it). The plot shows the readback trace, one dipulse per written 1, with a ring at every sampling "
+    "instant. Each press of <i>Click to Run</i> draws the next 40 bits; the n-th press after every start "
+    "shows the same bits.</p>"
     "<p>MIT License. Copyright &copy; 2026 The Vorlund developers.</p>";
 
 class MainMenu : public QObject {

@@ -1,10 +1,5 @@
 #include "palettes/palette_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -12,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "palettes/regular_file.h"
+
 namespace {
 
 constexpr std::size_t kRawBytes = 1024;
 constexpr std::size_t kRgbBytes = 768;
 // Far beyond any text palette of 256 entries; a bigger file is not a palette.
-constexpr off_t kLargestFile = off_t{64} * 1024;
+constexpr std::size_t kLargestFile = std::size_t{64} * 1024;
 constexpr std::size_t kEntries = 256;
 
 // What a format's parser makes of the bytes: the entries from 0 up, or why not.
@@ -165,47 +162,11 @@ Parsed Parse(std::string_view bytes) {
   return {};
 }
 
-// The file's bytes, or why not. Opened without blocking, so a FIFO that slipped past stat cannot hang us.
-std::optional<std::string> ReadRegularFile(const std::string& path, std::string& bytes) {
-  struct stat before {};
-  if (stat(path.c_str(), &before) != 0) return std::string(std::strerror(errno));
-  if (!S_ISREG(before.st_mode)) return std::string("not a regular file");
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::string(std::strerror(errno));
-  struct stat opened {};
-  std::optional<std::string> error;
-  if (fstat(fd, &opened) != 0) {
-    error = std::strerror(errno);
-  } else if (!S_ISREG(opened.st_mode)) {
-    error = "not a regular file";
-  } else if (opened.st_size > kLargestFile) {
-    error = "too large for a palette";
-  } else {
-    char buffer[4096];
-    for (;;) {
-      const ssize_t got = read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        error = std::strerror(errno);
-        break;
-      }
-      if (got == 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(got));
-      if (bytes.size() > static_cast<std::size_t>(kLargestFile)) {
-        error = "too large for a palette";
-        break;
-      }
-    }
-  }
-  close(fd);
-  return error;
-}
-
 }  // namespace
 
 std::string ReadPaletteFile(const std::string& path, Palette& palette) {
   std::string bytes;
-  if (const auto error = ReadRegularFile(path, bytes)) return path + ": " + *error;
+  if (const auto error = ReadRegularFile(path, kLargestFile, bytes)) return path + ": " + *error;
   const Parsed parsed = Parse(bytes);
   if (!parsed.error.empty()) return path + ": " + parsed.error;
   if (parsed.entries.empty()) {

@@ -63,6 +63,13 @@ TEST(TargetTest, RefusesBadListsNamingTheProblem) {
   }
 }
 
+TEST(TargetTest, ListsAreNamedLikeTheBuiltInTargetTheyAre) {
+  EXPECT_EQ(ParseTarget("1,0,-1").name, "PR4");
+  EXPECT_EQ(ParseTarget(" 1, 2, 0, -2, -1").name, "E2PR4");
+  EXPECT_EQ(ParseTarget("1,0,1").name, "1,0,1");
+  EXPECT_EQ(ParseTarget("-1,0,1").name, "-1,0,1");
+}
+
 TEST(TargetTest, FormattedListsReadBack) {
   for (const Target& target : BuiltInTargets()) {
     SCOPED_TRACE(target.name);

@@ -49,7 +49,9 @@ installed_here=yes
 icon_sizes=(48 64 128 256)
 for f in /usr/bin/vorlund /usr/share/applications/org.vorlund.vorlund.desktop \
   /usr/share/metainfo/org.vorlund.vorlund.metainfo.xml /usr/share/icons/hicolor/scalable/apps/vorlund.svg \
-  /usr/share/doc/vorlund/copyright; do
+  /usr/share/doc/vorlund/copyright /usr/bin/vorlund-cli /usr/share/man/man1/vorlund.1.gz \
+  /usr/share/man/man1/vorlund-cli.1.gz /usr/share/bash-completion/completions/vorlund-cli \
+  /usr/share/vorlund/palettes/light.pal; do
   [[ -e $f ]] || fail "the package did not install $f"
 done
 for size in "${icon_sizes[@]}"; do
@@ -58,6 +60,13 @@ for size in "${icon_sizes[@]}"; do
   shape=$(file -b "$f")
   [[ $shape == "PNG image data, $size x $size,"* ]] || fail "$f is not a $size x $size PNG: $shape"
 done
+
+echo "== running the installed /usr/bin/vorlund-cli with no display"
+cli_version=$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/vorlund-cli --version) || fail "vorlund-cli --version failed"
+[[ $cli_version == "vorlund-cli $version" ]] || fail "vorlund-cli --version said: $cli_version"
+cli_ber=$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/vorlund-cli ber --snr 4,8 --max-bits 1e5 --quiet --format csv) ||
+  fail "vorlund-cli ber failed"
+[[ $(grep -c '^PR4,' <<<"$cli_ber") -eq 2 ]] || fail "vorlund-cli ber did not give two PR4 points: $cli_ber"
 
 echo "== running the installed /usr/bin/vorlund in Xvfb"
 start_xvfb

@@ -127,7 +127,7 @@ TEST_F(PaletteFileTest, RefusalNamesFileAndReasonAndChangesNothing) {
       {Write("empty.pal", ""), "the file is empty"},
       {Write("big.pal", Repeat(1025, 'x')),
        "not a palette: neither JASC-PAL, RIFF PAL, GIMP, 768 bytes of RGB nor at most 1024 raw bytes"},
-      {Write("huge.pal", Repeat(70000, 'x')), "too large for a palette"},
+      {Write("huge.pal", Repeat(70000, 'x')), "larger than 65536 bytes"},
       {Write("jasc-version.pal", "JASC-PAL\n0200\n1\n1 2 3\n"),
        "not a JASC-PAL file (expected \"JASC-PAL\" and \"0100\")"},
       {Write("jasc-zero.pal", "JASC-PAL\n0100\n0\n"), "JASC-PAL colour count \"0\" is not 1 to 256"},

@@ -1,0 +1,119 @@
+#include "cli/arguments.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr std::size_t kMaxSnrPoints = 10'000;
+constexpr double kStepSlack = 1e-6;
+constexpr double kLargestCount = 9223372036854775808.0;  // 2^63
+
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+std::uint64_t ParseRun(std::string_view text) {
+  std::uint64_t run = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), run);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    throw UsageError(Quoted(text) + " is not a run number");
+  if (run == 0) throw UsageError("runs start at 1");
+  if (run > kMaxRun) throw UsageError("runs go up to " + std::to_string(kMaxRun));
+  return run;
+}
+
+double ParseNumber(std::string_view text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    throw UsageError(Quoted(text) + " is not a number");
+  return value;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitList(std::string_view text) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string_view item =
+        text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+    if (item.empty()) throw UsageError("empty entry in " + Quoted(text));
+    items.emplace_back(item);
+    if (comma == std::string_view::npos) return items;
+    start = comma + 1;
+  }
+}
+
+std::vector<RunRange> ParseRunList(std::string_view text) {
+  std::vector<RunRange> given;
+  for (const std::string& item : SplitList(text)) {
+    const std::size_t dash = item.find('-');
+    if (dash == std::string::npos) {
+      const std::uint64_t run = ParseRun(item);
+      given.push_back({run, run});
+      continue;
+    }
+    const RunRange range{ParseRun(std::string_view(item).substr(0, dash)),
+                         ParseRun(std::string_view(item).substr(dash + 1))};
+    if (range.last < range.first) throw UsageError("range " + item + " runs backwards");
+    given.push_back(range);
+  }
+  std::sort(given.begin(), given.end(),
+            [](const RunRange& a, const RunRange& b) { return a.first < b.first; });
+  std::vector<RunRange> merged;
+  for (const RunRange& range : given) {
+    if (!merged.empty() && range.first <= merged.back().last + 1)
+      merged.back().last = std::max(merged.back().last, range.last);
+    else
+      merged.push_back(range);
+  }
+  return merged;
+}
+
+std::vector<double> ParseSnrList(std::string_view text) {
+  if (text.find(':') == std::string_view::npos) {
+    std::vector<double> values;
+    for (const std::string& item : SplitList(text)) values.push_back(ParseNumber(item));
+    return values;
+  }
+  const std::size_t first = text.find(':');
+  const std::size_t second = text.find(':', first + 1);
+  if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos)
+    throw UsageError(Quoted(text) + " is not START:STEP:STOP");
+  const double start = ParseNumber(text.substr(0, first));
+  const double step = ParseNumber(text.substr(first + 1, second - first - 1));
+  const double stop = ParseNumber(text.substr(second + 1));
+  if (step <= 0.0) throw UsageError("the step of " + Quoted(text) + " is not above 0");
+  if (stop < start) throw UsageError("the range " + Quoted(text) + " runs backwards");
+  const double steps = std::floor((stop - start) / step + kStepSlack);
+  if (steps + 1 > static_cast<double>(kMaxSnrPoints))
+    throw UsageError(Quoted(text) + " has more than " + std::to_string(kMaxSnrPoints) + " points");
+  std::vector<double> values;
+  for (int i = 0; i <= static_cast<int>(steps); ++i) values.push_back(start + i * step);
+  return values;
+}
+
+std::uint64_t ParseCount(std::string_view text) {
+  const double value = ParseNumber(text);
+  if (value < 1.0) throw UsageError(Quoted(text) + " is below 1");
+  if (value != std::floor(value)) throw UsageError(Quoted(text) + " is not a whole number");
+  if (value > kLargestCount) throw UsageError(Quoted(text) + " is too large");
+  // Plain digits are read exactly; doubles hold whole numbers exactly only up to 2^53.
+  std::uint64_t exact = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), exact);
+  if (error == std::errc() && end == text.data() + text.size()) return exact;
+  return static_cast<std::uint64_t>(value);
+}
+
+std::uint64_t ParseSeed(std::string_view text) {
+  std::uint64_t seed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    throw UsageError(Quoted(text) + " is not a whole number from 0 to 18446744073709551615");
+  return seed;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Values of the command line's options, read from their text. Every reader throws UsageError with a short
+// reason naming the bad part; the caller adds the option's name.
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The highest run number `rows` accepts: runs are generated one after another from the start.
+inline constexpr std::uint64_t kMaxRun = 100'000'000;
+
+// Runs first .. last, both included.
+struct RunRange {
+  std::uint64_t first;
+  std::uint64_t last;
+  bool operator==(const RunRange&) const = default;
+};
+
+// "1-5,20,50": run numbers from 1 to kMaxRun, each range ascending. The result covers the same runs in
+// ascending, disjoint, non-adjacent ranges, so every run is listed once.
+std::vector<RunRange> ParseRunList(std::string_view text);
+
+// "2:0.5:14" (START:STEP:STOP, STEP > 0, STOP >= START, STOP included when the steps reach it within a
+// millionth of a step) or a list "2,6,10.5". Values are start + i * step, not summed step by step.
+std::vector<double> ParseSnrList(std::string_view text);
+
+// A count of at least 1 in plain or scientific notation ("1000000", "1e9", "2.5e3"), which must be a
+// whole number no larger than 2^63.
+std::uint64_t ParseCount(std::string_view text);
+
+// A whole number 0 .. 2^64 - 1 in plain notation.
+std::uint64_t ParseSeed(std::string_view text);
+
+// "a,b,c" -> {"a", "b", "c"}; empty entries are refused.
+std::vector<std::string> SplitList(std::string_view text);

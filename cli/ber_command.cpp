@@ -1,0 +1,139 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "cli/interrupt.h"
+#include "cli/output.h"
+#include "cli/progress.h"
+#include "cli/sweep_format.h"
+#include "labengine/errors.h"
+#include "labengine/noise.h"
+#include "labengine/sweep.h"
+
+namespace lab = vorlund::lab;
+
+namespace {
+
+std::vector<lab::Variant> Variants(const std::string& detectors, const std::string& precoders) {
+  std::vector<lab::Variant> variants;
+  for (const std::string& detector : SplitList(detectors)) {
+    if (detector != "viterbi" && detector != "threshold")
+      throw UsageError("\"" + detector + "\" is not viterbi or threshold");
+    for (const std::string& precoder : SplitList(precoders)) {
+      if (precoder != "on" && precoder != "off") throw UsageError("\"" + precoder + "\" is not on or off");
+      variants.push_back({detector == "viterbi" ? lab::DetectorKind::kViterbi : lab::DetectorKind::kThreshold,
+                          precoder == "on"});
+    }
+  }
+  return variants;
+}
+
+// The value an option's reader gives; its failure, engine's or ours, becomes a usage error naming the option.
+template <class Read>
+auto ForOption(const char* name, Read read) {
+  try {
+    return read();
+  } catch (const lab::InputError& error) {
+    throw UsageError(std::string(name) + ": " + error.what());
+  } catch (const UsageError& error) {
+    throw UsageError(std::string(name) + ": " + error.what());
+  }
+}
+
+// The sweep the options describe.
+lab::SweepParameters Parameters(const BerOptions& options) {
+  lab::Target target = ForOption("--target", [&] { return lab::ParseTarget(options.target); });
+  std::vector<double> snr_db = ForOption("--snr", [&] {
+    std::vector<double> values = ParseSnrList(options.snr);
+    for (const double snr : values) lab::CheckSnrDb(snr);
+    return values;
+  });
+  std::vector<lab::Variant> variants = ForOption("--detector/--precoder", [&] {
+    std::vector<lab::Variant> list = Variants(options.detectors, options.precoders);
+    for (const lab::Variant& variant : list) lab::CheckVariant(target, variant);
+    return list;
+  });
+  // Every member named: GCC 12 misjudges the default variant list as possibly uninitialized when copied.
+  lab::SweepParameters p{
+      .target = std::move(target),
+      .snr_db = std::move(snr_db),
+      .variants = std::move(variants),
+      .seed = ForOption("--seed", [&] { return ParseSeed(options.seed); }),
+      .min_errors = ForOption("--min-errors", [&] { return ParseCount(options.min_errors); }),
+      .max_bits = ForOption("--max-bits", [&] { return ParseCount(options.max_bits); }),
+      .chunk_bits = lab::kDefaultChunkBits};
+  lab::CheckSweepParameters(p);
+  return p;
+}
+
+}  // namespace
+
+CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
+  CLI::App* command =
+      app.add_subcommand("ber", "A bit-error-rate sweep over SNRs, detectors and precoder settings");
+  command->footer(
+      "SNR in dB is 10 log10(1 / sigma^2) for the target's coefficients as given. Each point runs chunks of "
+      "bits seeded by (seed, chunk index) until --min-errors errors or --max-bits bits, so results do not "
+      "depend on --threads, and the shards of --shard K/N, merged with ber-merge, give the counts of the "
+      "whole sweep. Ctrl+C stops the sweep and writes the points done so far, marked partial (exit 1).");
+  command
+      ->add_option("--target", options.target,
+                   "pr4, epr4, e2pr4, dicode, or coefficients such as 1,2,0,-2,-1")
+      ->capture_default_str();
+  command->add_option("--detector", options.detectors, "viterbi, threshold or both: viterbi,threshold")
+      ->capture_default_str();
+  command->add_option("--precoder", options.precoders, "on, off or both: on,off")->capture_default_str();
+  command->add_option("--snr", options.snr, "SNRs in dB: START:STEP:STOP (2:0.5:14) or a list (2,6,10.5)")
+      ->required();
+  command
+      ->add_option("--min-errors", options.min_errors, "Stop a point at this many bit errors (1e3 allowed)")
+      ->capture_default_str();
+  command->add_option("--max-bits", options.max_bits, "Stop a point after this many bits (1e9 allowed)")
+      ->capture_default_str();
+  command->add_option("--seed", options.seed, "Seed of the bit and noise streams")->capture_default_str();
+  command->add_option("--threads", options.threads, "Worker threads (0: one per core)")
+      ->check(CLI::Range(0u, 1024u))
+      ->capture_default_str();
+  command->add_option("--shard", options.shard, "Run only shard K of N, for ber-merge")
+      ->capture_default_str();
+  command
+      ->add_option("--format", options.format, "json (all counts, for ber-merge) or csv (one line per point)")
+      ->check(CLI::IsMember({"json", "csv"}))
+      ->capture_default_str();
+  command->add_option("--out", options.out, "Write to FILE (whole or not at all) instead of standard output");
+  command->add_flag("--quiet,-q", options.quiet, "No progress on standard error");
+  return command;
+}
+
+int RunBer(const BerOptions& options) {
+  std::optional<lab::SweepParameters> parameters;
+  lab::Shard shard;
+  try {
+    parameters.emplace(Parameters(options));
+    shard = ForOption("--shard", [&] { return lab::ParseShard(options.shard); });
+  } catch (const lab::InputError& error) {
+    return UsageFailure("ber", error.what());
+  } catch (const UsageError& error) {
+    return UsageFailure("ber", error.what());
+  }
+  // Opened first, so an output that cannot be written fails before the sweep, not after it.
+  Output output(options.out);
+  if (!output.Error().empty()) return Fail(output.Error());
+
+  InterruptWatch interrupt;
+  SweepReport report(options.quiet, parameters->snr_db.size() * parameters->variants.size());
+  lab::SweepControl control;
+  control.on_progress = [&report](const lab::SweepProgress& progress) { report.Progress(progress); };
+  control.on_point = [&report](const lab::PointResult& point) { report.PointDone(point); };
+  control.stop = interrupt.Token();
+  control.threads = static_cast<int>(options.threads);
+  const lab::SweepResult result = lab::RunSweep(*parameters, shard, control);
+  report.Finish();
+
+  const std::string text = options.format == "csv" ? SweepToCsv(result) : SweepToJson(result).dump(1) + "\n";
+  if (!output.Write(text) || !output.Finish()) return Fail(output.Error());
+  if (result.partial) return Fail("interrupted: wrote the points done so far, marked partial");
+  return kExitDone;
+}

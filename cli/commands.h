@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+#include "CLI/CLI.hpp"
+
+// Each command: its options, filled by CLI11 as it parses, and the function that runs it. A run returns
+// the exit status: 0 done, 1 the work failed (said on standard error), 2 a usage error.
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+struct RowsOptions {
+  std::string runs;
+  std::string format = "text";
+  std::string out;
+};
+CLI::App* AddRowsCommand(CLI::App& app, RowsOptions& options);
+int RunRows(const RowsOptions& options);
+
+struct PlotOptions {
+  long long run = -1;
+  std::string out;
+  std::string palette;
+};
+CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& options);
+int RunPlot(const PlotOptions& options);
+
+struct BerOptions {
+  std::string target = "pr4";
+  std::string detectors = "viterbi";
+  std::string precoders = "on";
+  std::string snr;
+  std::string min_errors = "100";
+  std::string max_bits = "1e8";
+  std::string seed = "1";
+  unsigned threads = 0;
+  std::string shard = "1/1";
+  std::string format = "json";
+  std::string out;
+  bool quiet = false;
+};
+CLI::App* AddBerCommand(CLI::App& app, BerOptions& options);
+int RunBer(const BerOptions& options);
+
+struct MergeOptions {
+  std::vector<std::string> shards;
+  bool allow_partial = false;
+  std::string format = "json";
+  std::string out;
+};
+CLI::App* AddMergeCommand(CLI::App& app, MergeOptions& options);
+int RunMerge(const MergeOptions& options);
+
+// "vorlund-cli: message" on standard error; `command` names the --help to look at for usage errors.
+int Fail(const std::string& message);
+int UsageFailure(const std::string& command, const std::string& message);

@@ -1,0 +1,70 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/channel.h"
+#include "app/plot_drawing.h"
+#include "cli/commands.h"
+#include "palettes/palette_file.h"
+#include "pngfile/png_file.h"
+
+namespace {
+
+// The PNG's colours: red, green and blue of every palette entry.
+PngPalette WindowPalette(const Palette& entries) {
+  PngPalette palette{};
+  for (std::size_t k = 0; k < palette.size(); ++k)
+    palette[k] = {entries[k].red, entries[k].green, entries[k].blue};
+  return palette;
+}
+
+}  // namespace
+
+CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& options) {
+  CLI::App* command = app.add_subcommand("plot", "The window's plot of a run, as an indexed PNG");
+  command->footer(
+      "The PNG's pixels are the colour indices of the window's plot, top row first; its palette is the "
+      "window's, or the window's with a palette file read over it as the window reads one.");
+  command->add_option("--run", options.run, "The press N to plot (0: the background alone)")
+      ->required()
+      ->check(CLI::Range(0LL, static_cast<long long>(100'000'000)));
+  command->add_option("--out", options.out, "The PNG file to write (whole or not at all)")->required();
+  command->add_option(
+      "--palette", options.palette,
+      "A palette file: the window's raw 1024-byte .pal, 768-byte RGB, JASC-PAL, RIFF PAL or GIMP .gpl");
+  return command;
+}
+
+int RunPlot(const PlotOptions& options) {
+  Palette palette{};
+  for (const PlotColour& colour : kPlotColours)
+    palette[colour.index] = {colour.red, colour.green, colour.blue, 0};
+  if (!options.palette.empty())
+    if (const std::string error = ReadPaletteFile(options.palette, palette); !error.empty())
+      return Fail("cannot use palette " + error);
+
+  // As the program starts, then one run per press up to the one asked for.
+  BuildPulseTable();
+  NextRandom();
+  for (long long press = 0; press < options.run; ++press) GenerateRun();
+  if (options.run > 0) BuildWave();
+
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kPlotWidth) * kPlotHeight);
+  std::vector<std::uint8_t*> rows;
+  for (int y = 0; y < kPlotHeight; ++y)
+    rows.push_back(pixels.data() + static_cast<std::size_t>(y) * kPlotWidth);
+  const PlotSurface surface{rows.data(), kPlotWidth, kPlotHeight};
+  DrawBackground(surface);
+  if (options.run > 0) {
+    DrawTrace(surface);
+    DrawSamplingMarkers(surface);
+  }
+
+  // Surface row 0 is the bottom row on screen; the PNG starts at the top.
+  std::vector<const std::uint8_t*> topDown(rows.rbegin(), rows.rend());
+  if (const std::string error =
+          WriteIndexedPng(options.out, kPlotWidth, kPlotHeight, topDown, WindowPalette(palette));
+      !error.empty())
+    return Fail(error);
+  return kExitDone;
+}

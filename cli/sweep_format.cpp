@@ -1,0 +1,214 @@
+#include "cli/sweep_format.h"
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+#include "labengine/distance.h"
+#include "labengine/errors.h"
+
+namespace lab = vorlund::lab;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::size_t kFrequentEvents = 5;
+
+const std::pair<lab::PointEnd, const char*> kEnds[] = {{lab::PointEnd::kErrorTarget, "error-target"},
+                                                       {lab::PointEnd::kBitLimit, "bit-limit"},
+                                                       {lab::PointEnd::kCancelled, "stopped"}};
+
+const char* EndName(lab::PointEnd end) {
+  for (const auto& [value, name] : kEnds)
+    if (value == end) return name;
+  return "?";
+}
+
+lab::PointEnd EndFromName(const std::string& name) {
+  for (const auto& [value, text] : kEnds)
+    if (name == text) return value;
+  throw std::runtime_error("unknown point end \"" + name + "\"");
+}
+
+// The distance figures of each precoder setting, found once per result.
+class Distances {
+ public:
+  explicit Distances(const lab::Target& target) : target_(target) {}
+  const lab::DistanceResult& For(bool precoder) {
+    auto found = cache_.find(precoder);
+    if (found == cache_.end())
+      found = cache_.emplace(precoder, lab::MinimumDistance(target_, precoder)).first;
+    return found->second;
+  }
+
+ private:
+  const lab::Target& target_;
+  std::map<bool, lab::DistanceResult> cache_;
+};
+
+// A CSV field, quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+json ParametersToJson(const lab::SweepParameters& p) {
+  json variants = json::array();
+  for (const lab::Variant& v : p.variants) variants.push_back(lab::VariantName(v));
+  return {{"target", {{"name", p.target.name}, {"coefficients", p.target.coefficients}}},
+          {"snr_db", p.snr_db},
+          {"variants", variants},
+          {"seed", p.seed},
+          {"min_errors", p.min_errors},
+          {"max_bits", p.max_bits},
+          {"chunk_bits", p.chunk_bits}};
+}
+
+lab::SweepParameters ParametersFromJson(const json& j) {
+  const json& target = j.at("target");
+  std::vector<lab::Variant> variants;
+  for (const json& v : j.at("variants")) variants.push_back(lab::ParseVariant(v.get<std::string>()));
+  // Every member named, so none comes from a default.
+  const lab::SweepParameters p{.target = lab::MakeTarget(target.at("coefficients").get<std::vector<int>>(),
+                                                         target.at("name").get<std::string>()),
+                               .snr_db = j.at("snr_db").get<std::vector<double>>(),
+                               .variants = std::move(variants),
+                               .seed = j.at("seed").get<std::uint64_t>(),
+                               .min_errors = j.at("min_errors").get<std::uint64_t>(),
+                               .max_bits = j.at("max_bits").get<std::uint64_t>(),
+                               .chunk_bits = j.at("chunk_bits").get<std::uint64_t>()};
+  lab::CheckSweepParameters(p);
+  return p;
+}
+
+json EventsToJson(const std::vector<std::pair<std::string, std::uint64_t>>& events) {
+  json list = json::array();
+  for (const auto& [pattern, count] : events) list.push_back({{"pattern", pattern}, {"count", count}});
+  return list;
+}
+
+json PointToJson(const lab::PointResult& point, Distances& distances) {
+  const lab::Interval interval = point.confidence();
+  json examples = json::array();
+  for (const lab::ErrorEvent& e : point.examples)
+    examples.push_back({{"start", e.start}, {"pattern", lab::PatternText(e.pattern)}});
+  return {{"snr_db", point.snr_db},
+          {"variant", lab::VariantName(point.variant)},
+          {"detector", lab::DetectorName(point.variant.detector)},
+          {"precoder", point.variant.precoder},
+          {"bits", point.bits},
+          {"bit_errors", point.bit_errors},
+          {"ber", point.ber()},
+          {"confidence_95", {{"lower", interval.lower}, {"upper", interval.upper}}},
+          {"d2min", distances.For(point.variant.precoder).squared_minimum},
+          {"frequent_events", EventsToJson(point.histogram.MostFrequent(kFrequentEvents))},
+          {"chunks", point.chunks},
+          {"end", EndName(point.end)},
+          {"histogram",
+           {{"counts", point.histogram.counts},
+            {"longer_events", point.histogram.longer_events},
+            {"events", point.histogram.events}}},
+          {"examples", examples}};
+}
+
+lab::PointResult PointFromJson(const json& j) {
+  lab::PointResult point;
+  point.snr_db = j.at("snr_db").get<double>();
+  point.variant = lab::ParseVariant(j.at("variant").get<std::string>());
+  point.bits = j.at("bits").get<std::uint64_t>();
+  point.bit_errors = j.at("bit_errors").get<std::uint64_t>();
+  if (point.bit_errors > point.bits) throw std::runtime_error("a point has more errors than bits");
+  point.chunks = j.at("chunks").get<std::uint64_t>();
+  point.end = EndFromName(j.at("end").get<std::string>());
+  const json& histogram = j.at("histogram");
+  point.histogram.counts = histogram.at("counts").get<std::map<std::string, std::uint64_t>>();
+  point.histogram.longer_events = histogram.at("longer_events").get<std::uint64_t>();
+  point.histogram.events = histogram.at("events").get<std::uint64_t>();
+  for (const json& e : j.at("examples"))
+    point.examples.push_back(
+        {e.at("start").get<std::uint64_t>(), lab::ParsePatternText(e.at("pattern").get<std::string>())});
+  return point;
+}
+
+json DistanceToJson(const lab::SweepParameters& p, Distances& distances) {
+  json list = json::array();
+  for (const bool precoder : {true, false}) {
+    bool used = false;
+    for (const lab::Variant& v : p.variants) used |= v.precoder == precoder;
+    if (!used) continue;
+    const lab::DistanceResult& d = distances.For(precoder);
+    json events = json::array();
+    for (const lab::DistanceEvent& e : d.dominant_events)
+      events.push_back({{"written_error", lab::PatternText(e.written_error)},
+                        {"squared_distance", e.squared_distance},
+                        {"data_bit_errors", e.data_bit_errors}});
+    list.push_back({{"precoder", precoder},
+                    {"d2min", d.squared_minimum},
+                    {"matched_filter_bound", d.matched_filter_bound},
+                    {"searched_length", d.searched_length},
+                    {"multiplicity", d.multiplicity},
+                    {"dominant_events", events}});
+  }
+  return list;
+}
+
+}  // namespace
+
+json SweepToJson(const lab::SweepResult& result) {
+  Distances distances(result.parameters.target);
+  json shards = json::array();
+  for (const lab::Shard& shard : result.shards) shards.push_back(lab::FormatShard(shard));
+  json points = json::array();
+  for (const lab::PointResult& point : result.points) points.push_back(PointToJson(point, distances));
+  return {{"format", kSweepFormat},
+          {"version", kSweepFormatVersion},
+          {"parameters", ParametersToJson(result.parameters)},
+          {"shards", shards},
+          {"partial", result.partial},
+          {"distance", DistanceToJson(result.parameters, distances)},
+          {"points", points}};
+}
+
+lab::SweepResult SweepFromJson(const json& j) {
+  if (!j.is_object() || j.value("format", "") != kSweepFormat)
+    throw std::runtime_error(std::string("not a \"") + kSweepFormat + "\" result");
+  if (j.at("version").get<int>() != kSweepFormatVersion)
+    throw std::runtime_error("format version " + j.at("version").dump() + " is not " +
+                             std::to_string(kSweepFormatVersion));
+  lab::SweepResult result;
+  result.parameters = ParametersFromJson(j.at("parameters"));
+  for (const json& shard : j.at("shards")) result.shards.push_back(lab::ParseShard(shard.get<std::string>()));
+  if (result.shards.empty()) throw std::runtime_error("no shard named");
+  result.partial = j.at("partial").get<bool>();
+  for (const json& point : j.at("points")) result.points.push_back(PointFromJson(point));
+  return result;
+}
+
+std::string SweepToCsv(const lab::SweepResult& result) {
+  Distances distances(result.parameters.target);
+  std::string shards;
+  for (const lab::Shard& shard : result.shards)
+    shards += (shards.empty() ? "" : " ") + lab::FormatShard(shard);
+  std::string text =
+      "target,coefficients,detector,precoder,snr_db,bits,bit_errors,ber,ci95_lower,ci95_upper,d2min,"
+      "frequent_events,end,shards\n";
+  for (const lab::PointResult& point : result.points) {
+    const lab::Interval interval = point.confidence();
+    std::string events;
+    for (const auto& [pattern, count] : point.histogram.MostFrequent(kFrequentEvents))
+      events += (events.empty() ? "" : " ") + pattern + ":" + std::to_string(count);
+    char figures[160];
+    std::snprintf(figures, sizeof figures, "%.17g,%llu,%llu,%.6e,%.6e,%.6e,%d", point.snr_db,
+                  static_cast<unsigned long long>(point.bits),
+                  static_cast<unsigned long long>(point.bit_errors), point.ber(), interval.lower,
+                  interval.upper, distances.For(point.variant.precoder).squared_minimum);
+    text += CsvField(result.parameters.target.name) + "," +
+            CsvField(lab::FormatCoefficients(result.parameters.target)) + "," +
+            std::string(lab::DetectorName(point.variant.detector)) + "," +
+            (point.variant.precoder ? "on" : "off") + "," + figures + "," + events + "," +
+            EndName(point.end) + "," + shards + "\n";
+  }
+  return text;
+}

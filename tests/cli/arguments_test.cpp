@@ -1,0 +1,151 @@
+#include "cli/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ParseRunList, ListsRunsAscendingOnce) {
+  struct Case {
+    const char* text;
+    std::vector<RunRange> runs;
+  };
+  const Case cases[] = {
+      {"1", {{1, 1}}},
+      {"1-100", {{1, 100}}},
+      {"1-5,20,50", {{1, 5}, {20, 20}, {50, 50}}},
+      {"50,20,1-5", {{1, 5}, {20, 20}, {50, 50}}},
+      {"3-7,1-4,8", {{1, 8}}},  // overlapping and adjacent ranges join
+      {"2,2,2", {{2, 2}}},
+      {"100000000", {{100'000'000, 100'000'000}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseRunList(c.text), c.runs) << c.text;
+}
+
+TEST(ParseRunList, RefusesWhatIsNotARunWithTheReason) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"0", "runs start at 1"},
+      {"0-3", "runs start at 1"},
+      {"5-2", "range 5-2 runs backwards"},
+      {"", "empty entry in \"\""},
+      {"1,,2", "empty entry in \"1,,2\""},
+      {"x", "\"x\" is not a run number"},
+      {"1-", "\"\" is not a run number"},
+      {"-3", "\"\" is not a run number"},
+      {"1-2-3", "\"2-3\" is not a run number"},
+      {"1.5", "\"1.5\" is not a run number"},
+      {" 1", "\" 1\" is not a run number"},
+      {"100000001", "runs go up to 100000000"},
+      {"99999999999999999999999", "\"99999999999999999999999\" is not a run number"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseRunList(c.text);
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const UsageError& error) {
+      EXPECT_STREQ(error.what(), c.reason) << c.text;
+    }
+  }
+}
+
+TEST(ParseSnrList, ReadsRangesAndLists) {
+  struct Case {
+    const char* text;
+    std::vector<double> values;
+  };
+  const Case cases[] = {
+      {"2:0.5:4", {2.0, 2.5, 3.0, 3.5, 4.0}},
+      {"0:0.1:0.3", {0.0, 0.1, 0.2, 0.30000000000000004}},  // start + 3 * step: the stop within slack counts
+      {"2:3:7", {2.0, 5.0}},                                // stop not reached exactly
+      {"5:1:5", {5.0}},
+      {"-3:1.5:0", {-3.0, -1.5, 0.0}},
+      {"2,6,10.5", {2.0, 6.0, 10.5}},
+      {"7", {7.0}},
+      {"1e1", {10.0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseSnrList(c.text), c.values) << c.text;
+}
+
+TEST(ParseSnrList, RefusesBadRangesWithTheReason) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"1:0:3", "the step of \"1:0:3\" is not above 0"},
+      {"1:-1:3", "the step of \"1:-1:3\" is not above 0"},
+      {"3:1:1", "the range \"3:1:1\" runs backwards"},
+      {"1:2", "\"1:2\" is not START:STEP:STOP"},
+      {"1:2:3:4", "\"1:2:3:4\" is not START:STEP:STOP"},
+      {"a:1:3", "\"a\" is not a number"},
+      {"2,six", "\"six\" is not a number"},
+      {"nan", "\"nan\" is not a number"},
+      {"inf", "\"inf\" is not a number"},
+      {"0:1e-9:1", "\"0:1e-9:1\" has more than 10000 points"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseSnrList(c.text);
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const UsageError& error) {
+      EXPECT_STREQ(error.what(), c.reason) << c.text;
+    }
+  }
+}
+
+TEST(ParseCount, TakesPlainAndScientificWholeNumbers) {
+  struct Case {
+    const char* text;
+    std::uint64_t value;
+  };
+  const Case cases[] = {
+      {"1", 1},
+      {"100", 100},
+      {"1e9", 1'000'000'000},
+      {"2.5e3", 2500},
+      {"1E6", 1'000'000},
+      {"9007199254740993", 9007199254740993ULL},  // above 2^53: read exactly, not through a double
+      {"9223372036854775808", 9223372036854775808ULL},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseCount(c.text), c.value) << c.text;
+}
+
+TEST(ParseCount, RefusesWhatIsNotACountWithTheReason) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"0", "\"0\" is below 1"},
+      {"-5", "\"-5\" is below 1"},
+      {"1.5", "\"1.5\" is not a whole number"},
+      {"1e-3", "\"1e-3\" is below 1"},
+      {"lots", "\"lots\" is not a number"},
+      {"1e30", "\"1e30\" is too large"},
+      {"", "\"\" is not a number"},
+      {"10 ", "\"10 \" is not a number"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseCount(c.text);
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const UsageError& error) {
+      EXPECT_STREQ(error.what(), c.reason) << c.text;
+    }
+  }
+}
+
+TEST(ParseSeed, TakesTheWholeUnsignedRangeAndNothingElse) {
+  EXPECT_EQ(ParseSeed("0"), 0u);
+  EXPECT_EQ(ParseSeed("18446744073709551615"), 18446744073709551615ULL);
+  for (const char* bad : {"18446744073709551616", "-1", "1e3", "seed", ""})
+    EXPECT_THROW(ParseSeed(bad), UsageError) << bad;
+}
+
+}  // namespace
