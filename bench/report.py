@@ -25,6 +25,13 @@ MICRO_FIGURES = [
 # The sixteen cases one by one, against the same baseline: the worst of them says where the time goes.
 LINE_CASE_PREFIX = "BM_DrawLine/"
 
+# The lab window's update after one SNR slider step, against the fixed budget of one 60 Hz frame.
+FRAME_NS = 1e9 / 60
+LAB_FIGURES = [
+    ("lab update per SNR step (block, eye of 20,000 bits)", "BM_LabSnrStep", 0.25),
+    ("the same with the readback and eye painted", "BM_LabSnrStepPainted", 0.25),
+]
+
 PROCESS_FIGURES = [
     ("start-up to first paint", "startup_seconds", 1.3),
     ("peak RSS after 100 runs", "peak_rss_kib", 1.3),
@@ -97,6 +104,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("micro", help="JSON output of vorlund_bench with every repetition")
     parser.add_argument("process", nargs="?", help="JSON output of process_bench.py")
+    parser.add_argument("--lab", help="JSON output of vorlund_lab_bench with every repetition")
     args = parser.parse_args()
 
     time_med, item_med, counts = medians_by_run(args.micro)
@@ -126,6 +134,15 @@ def main():
     else:
         for figure, _, goal in PROCESS_FIGURES:
             table.add(figure, "-", "-", None, goal)
+
+    lab_times = medians_by_run(args.lab)[0] if args.lab else {}
+    for figure, name, goal in LAB_FIGURES:
+        if name not in lab_times:
+            table.add(figure, "-", "-", None, goal)
+            continue
+        median, fastest = lab_times[name]
+        table.add(figure, format_value(median), "60 Hz frame " + format_value(FRAME_NS), median / FRAME_NS, goal,
+                  fastest / FRAME_NS)
 
     reps = sorted(set(counts.values()))
     table.print(f"Figures against their baselines (medians of {', '.join(map(str, reps))} repetitions)", sys.stdout)
