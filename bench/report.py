@@ -25,9 +25,9 @@ MICRO_FIGURES = [
 # The sixteen cases one by one, against the same baseline: the worst of them says where the time goes.
 LINE_CASE_PREFIX = "BM_DrawLine/"
 
-# The channel lab engine (vorlund_lab_bench): speed-ups, so the goal is a least ratio of baseline to figure.
+# The channel lab engine (vorlund_labengine_bench): speed-ups, so the goal is a least ratio of baseline to figure.
 # figure, measured run, baseline run, what is compared, goal (baseline / measured >= goal)
-LAB_FIGURES = [
+ENGINE_FIGURES = [
     ("whole chain per data bit, PR4, one thread", "BM_LanesPr4Chain", "BM_PlainPr4Chain", "per item", 25.0),
     ("whole chain per data bit, E2PR4, one thread", "BM_LanesE2pr4Chain", "BM_PlainE2pr4Chain", "per item", 10.0),
     ("Gaussian noise per sample", "BM_LaneNormals", "BM_StdNormal", "per item", 10.0),
@@ -36,8 +36,15 @@ LAB_FIGURES = [
 ]
 
 # Peak heap of a sweep at two bit counts: the ratio of the peaks should be 1 (no per-bit storage).
-LAB_MEMORY = ("peak heap of a sweep, 10^8 against 10^6 bits", "BM_SweepMemory/bits:100000000",
+ENGINE_MEMORY = ("peak heap of a sweep, 10^8 against 10^6 bits", "BM_SweepMemory/bits:100000000",
               "BM_SweepMemory/bits:1000000", "peak_heap_bytes", 1.1)
+
+# The lab window's update after one SNR slider step, against the fixed budget of one 60 Hz frame.
+FRAME_NS = 1e9 / 60
+LAB_FIGURES = [
+    ("lab update per SNR step (block, eye of 20,000 bits)", "BM_LabSnrStep", 0.25),
+    ("the same with the readback and eye painted", "BM_LabSnrStepPainted", 0.25),
+]
 
 PROCESS_FIGURES = [
     ("start-up to first paint", "startup_seconds", 1.3),
@@ -96,7 +103,7 @@ def lab_table(path):
     header = ("figure", "measured", "baseline", "speed-up", "(minima)", "goal", "result")
     rows = []
     met = 0
-    for figure, name, baseline, kind, goal in LAB_FIGURES:
+    for figure, name, baseline, kind, goal in ENGINE_FIGURES:
         source = per_item if kind == "per item" else wall
         if name not in source or baseline not in source:
             rows.append((figure, "-", "-", "-", "-", f">= {goal:g}x", "NOT MEASURED"))
@@ -107,7 +114,7 @@ def lab_table(path):
         unit = "/bit" if "bit" in figure else ("/sample" if kind == "per item" else "")
         rows.append((figure, format_value(source[name][0]) + unit, format_value(source[baseline][0]) + unit,
                      f"{ratio:.2f}x", f"{minima:.2f}x", f">= {goal:g}x", "met" if ratio >= goal else "MISSED"))
-    figure, large, small, key, goal = LAB_MEMORY
+    figure, large, small, key, goal = ENGINE_MEMORY
     if (large, key) in counters and (small, key) in counters:
         ratio = counters[(large, key)][0] / counters[(small, key)][0]
         met += ratio <= goal
@@ -168,6 +175,7 @@ def main():
     parser.add_argument("micro", help="JSON output of vorlund_bench with every repetition")
     parser.add_argument("process", nargs="?", help="JSON output of process_bench.py")
     parser.add_argument("--lab", help="JSON output of vorlund_lab_bench with every repetition")
+    parser.add_argument("--labengine", help="JSON output of vorlund_labengine_bench with every repetition")
     args = parser.parse_args()
 
     time_med, item_med, counts = medians_by_run(args.micro)
@@ -198,6 +206,15 @@ def main():
         for figure, _, goal in PROCESS_FIGURES:
             table.add(figure, "-", "-", None, goal)
 
+    lab_times = medians_by_run(args.lab)[0] if args.lab else {}
+    for figure, name, goal in LAB_FIGURES:
+        if name not in lab_times:
+            table.add(figure, "-", "-", None, goal)
+            continue
+        median, fastest = lab_times[name]
+        table.add(figure, format_value(median), "60 Hz frame " + format_value(FRAME_NS), median / FRAME_NS, goal,
+                  fastest / FRAME_NS)
+
     reps = sorted(set(counts.values()))
     table.print(f"Figures against their baselines (medians of {', '.join(map(str, reps))} repetitions)", sys.stdout)
 
@@ -226,8 +243,8 @@ def main():
 
     print(f"\n{table.met} of {len(table.rows)} goals met"
           + (f" ({len(table.rows) - table.measured} not measured)" if table.measured < len(table.rows) else ""))
-    if args.lab:
-        lab_met, lab_rows = lab_table(args.lab)
+    if args.labengine:
+        lab_met, lab_rows = lab_table(args.labengine)
         print(f"\n{lab_met} of {lab_rows} lab engine goals met")
     return 0
 

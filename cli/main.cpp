@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "cli/commands.h"
@@ -48,9 +49,14 @@ int main(int argc, char** argv) {
     return UsageFailure(command, error.what());
   }
 
-  if (rowsCommand->parsed()) return RunRows(rows);
-  if (plotCommand->parsed()) return RunPlot(plot);
-  if (berCommand->parsed()) return RunBer(ber);
-  if (mergeCommand->parsed()) return RunMerge(merge);
+  // Whatever the commands do not handle themselves (memory running out) still ends with a message and 1.
+  try {
+    if (rowsCommand->parsed()) return RunRows(rows);
+    if (plotCommand->parsed()) return RunPlot(plot);
+    if (berCommand->parsed()) return RunBer(ber);
+    if (mergeCommand->parsed()) return RunMerge(merge);
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  }
   return UsageFailure("", "no command given");
 }

@@ -31,7 +31,7 @@ std::string Digits(const std::int32_t (&values)[kBits]) {
 
 std::string CsvHeader() {
   std::string header = "run,row";
-  for (int i = 0; i < kBits; ++i) header += ",bit" + std::to_string(i);
+  for (int i = 0; i < kBits; ++i) header.append(",bit").append(std::to_string(i));
   return header + "\n";
 }
 
@@ -39,12 +39,12 @@ std::string CsvHeader() {
 std::string RunText(std::uint64_t run, const std::string& format) {
   std::string text;
   if (format == "text") {
-    text += "run " + std::to_string(run) + "\n";
+    text.append("run ").append(std::to_string(run)).append("\n");
     for (const Row& row : kRows) text += std::string(row.caption) + " " + Digits(row.values) + "\n";
   } else if (format == "csv") {
     for (const Row& row : kRows) {
       text += std::to_string(run) + "," + row.key;
-      for (const std::int32_t v : row.values) text += "," + std::to_string(v);
+      for (const std::int32_t v : row.values) text.append(",").append(std::to_string(v));
       text += "\n";
     }
   } else {

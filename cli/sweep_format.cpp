@@ -189,16 +189,20 @@ lab::SweepResult SweepFromJson(const json& j) {
 std::string SweepToCsv(const lab::SweepResult& result) {
   Distances distances(result.parameters.target);
   std::string shards;
-  for (const lab::Shard& shard : result.shards)
-    shards += (shards.empty() ? "" : " ") + lab::FormatShard(shard);
+  for (const lab::Shard& shard : result.shards) {
+    if (!shards.empty()) shards += ' ';
+    shards += lab::FormatShard(shard);
+  }
   std::string text =
       "target,coefficients,detector,precoder,snr_db,bits,bit_errors,ber,ci95_lower,ci95_upper,d2min,"
       "frequent_events,end,shards\n";
   for (const lab::PointResult& point : result.points) {
     const lab::Interval interval = point.confidence();
     std::string events;
-    for (const auto& [pattern, count] : point.histogram.MostFrequent(kFrequentEvents))
-      events += (events.empty() ? "" : " ") + pattern + ":" + std::to_string(count);
+    for (const auto& [pattern, count] : point.histogram.MostFrequent(kFrequentEvents)) {
+      if (!events.empty()) events += ' ';
+      events += pattern + ':' + std::to_string(count);
+    }
     char figures[160];
     std::snprintf(figures, sizeof figures, "%.17g,%llu,%llu,%.6e,%.6e,%.6e,%d", point.snr_db,
                   static_cast<unsigned long long>(point.bits),

@@ -29,7 +29,12 @@ build/release/bench/vorlund_bench --benchmark_repetitions=40 --benchmark_min_tim
   --benchmark_out="$out/micro.json" --benchmark_out_format=json
 
 echo "== channel lab engine =="
-build/release/bench/vorlund_lab_bench --benchmark_repetitions=15 --benchmark_min_time=0.2 \
+build/release/bench/vorlund_labengine_bench --benchmark_repetitions=15 --benchmark_min_time=0.2 \
+  --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
+  --benchmark_out="$out/labengine.json" --benchmark_out_format=json
+
+echo "== lab window update =="
+build/release/bench/vorlund_lab_bench --benchmark_repetitions=20 --benchmark_min_time=0.2 \
   --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
   --benchmark_out="$out/lab.json" --benchmark_out_format=json
 
@@ -40,4 +45,4 @@ if python3 bench/process_bench.py --program build/release/app/vorlund_measured -
   process_json=("$out/process.json")
 fi
 
-python3 bench/report.py "$out/micro.json" "${process_json[@]}" --lab "$out/lab.json" | tee "$out/report.txt"
+python3 bench/report.py --lab "$out/lab.json" --labengine "$out/labengine.json" "$out/micro.json" "${process_json[@]}" | tee "$out/report.txt"

@@ -13,6 +13,7 @@ packages=(
   dpkg-dev file
   libhwy-dev libboost-math-dev libboost-random-dev libtbb-dev
   libcli11-dev nlohmann-json3-dev libpng-dev parallel
+  qt6-svg-dev
 )
 
 missing=()

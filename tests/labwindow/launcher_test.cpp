@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,10 +20,6 @@ QList<LabWindow*> OpenLabs() {
   return labs;
 }
 
-QString RunText(const LabWindow* lab) {
-  return lab->findChild<QLabel*>(QStringLiteral("runLabel"))->text();
-}
-
 TEST(LabLauncher, SecondOpenRaisesTheSameWindowAndNotifyFollowsRuns) {
   auto owner = std::make_unique<QWidget>();
   NotifyRun(4);  // nothing open: must not create a window
@@ -34,15 +29,16 @@ TEST(LabLauncher, SecondOpenRaisesTheSameWindowAndNotifyFollowsRuns) {
   ASSERT_EQ(OpenLabs().size(), 1);
   QPointer<LabWindow> lab = OpenLabs().front();
   EXPECT_EQ(lab->run(), 3);
-  EXPECT_EQ(RunText(lab), QStringLiteral("Run 3"));
+  EXPECT_EQ(lab->model().block().data, LabModel::BlockData(3, lab->model().settings().block_bits));
 
   NotifyRun(5);
   EXPECT_EQ(lab->run(), 5);
-  EXPECT_EQ(RunText(lab), QStringLiteral("Run 5"));
+  EXPECT_EQ(lab->model().block().data, LabModel::BlockData(5, lab->model().settings().block_bits));
 
   OpenChannelLab(owner.get(), 6);
   ASSERT_EQ(OpenLabs().size(), 1);
   EXPECT_EQ(OpenLabs().front(), lab.data());
+  EXPECT_EQ(lab->run(), 6);
 
   lab->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

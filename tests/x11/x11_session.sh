@@ -27,19 +27,39 @@ x11_cleanup() {
 trap x11_cleanup EXIT
 
 # Starts Xvfb and exports DISPLAY; -displayfd picks a free display and reports it once the server is ready.
+# Other X servers starting or stopping on this machine at the same moment can take that display from under
+# it, so it counts as started only once a client has connected, and is started afresh otherwise.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$x11_work/display" >"$x11_work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local _
-  for _ in $(seq 100); do
-    if grep -qx '[0-9]\+' "$x11_work/display" 2>/dev/null; then
-      export DISPLAY=":$(cat "$x11_work/display")"
-      return
+  local attempt display _
+  for attempt in 1 2 3; do
+    rm -f "$x11_work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$x11_work/display" >"$x11_work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    display=""
+    for _ in $(seq 100); do
+      if grep -qx '[0-9]\+' "$x11_work/display" 2>/dev/null; then
+        display=":$(cat "$x11_work/display")"
+        break
+      fi
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [[ -n $display ]]; then
+      for _ in $(seq 50); do
+        if xdpyinfo -display "$display" >/dev/null 2>&1; then
+          export DISPLAY=$display
+          return
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+      done
     fi
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
+    echo "Xvfb attempt $attempt: no server to connect to at ${display:-no display}" >>"$x11_work/xvfb-attempts.log"
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
   done
-  fail "Xvfb did not start: $(cat "$x11_work/xvfb.log")"
+  fail "Xvfb did not start: $(cat "$x11_work/xvfb-attempts.log" "$x11_work/xvfb.log")"
 }
 
 # start_app PROGRAM: variables given on the call's line reach the program.

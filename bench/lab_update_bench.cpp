@@ -1,0 +1,85 @@
+// What one step of the lab's SNR slider costs: the block and its decisions, the eye from 20,000 noisy
+// bits folded into its density, the density's palettised image, and the readback and eye views painted.
+// bench/report.py sets it against the 16.7 ms of a 60 Hz frame.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include "labwindow/eye_view.h"
+#include "labwindow/lab_model.h"
+#include "labwindow/readback_view.h"
+
+namespace {
+
+using vorlund::labwindow::LabModel;
+using vorlund::labwindow::LabSettings;
+
+// Two neighbouring slider positions, so every iteration is a real change.
+LabSettings Step(const LabSettings& settings) {
+  LabSettings next = settings;
+  next.snr_db = settings.snr_db == 14.0 ? 14.1 : 14.0;
+  return next;
+}
+
+void BM_LabSnrStep(benchmark::State& state) {
+  LabModel model;
+  for (auto _ : state) {
+    model.setSettings(Step(model.settings()));
+    QImage eye = vorlund::labwindow::EyeImage(model.eye());
+    benchmark::DoNotOptimize(eye.constBits());
+  }
+}
+BENCHMARK(BM_LabSnrStep)->Unit(benchmark::kMillisecond);
+
+void BM_LabSnrStepPainted(benchmark::State& state) {
+  LabModel model;
+  vorlund::labwindow::ReadbackView readback(model);
+  vorlund::labwindow::EyeView eye(model);
+  readback.resize(720, 360);
+  eye.resize(480, 360);
+  QImage target(720, 360, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    model.setSettings(Step(model.settings()));
+    eye.refresh();
+    readback.render(&target);
+    eye.render(&target);
+    benchmark::DoNotOptimize(target.constBits());
+  }
+}
+BENCHMARK(BM_LabSnrStepPainted)->Unit(benchmark::kMillisecond);
+
+// The parts on their own, to say where the time goes.
+void BM_LabBlockOnly(benchmark::State& state) {
+  LabModel model;
+  LabSettings settings = model.settings();
+  for (auto _ : state) {
+    settings = Step(settings);
+    benchmark::DoNotOptimize(vorlund::lab::MakeReadback(
+        settings.target, settings.precoder, LabModel::BlockData(settings.run, settings.block_bits),
+        settings.snr_db, settings.seed));
+  }
+}
+BENCHMARK(BM_LabBlockOnly)->Unit(benchmark::kMillisecond);
+
+void BM_LabEyeTracesOnly(benchmark::State& state) {
+  LabSettings settings;
+  for (auto _ : state) {
+    settings = Step(settings);
+    benchmark::DoNotOptimize(
+        vorlund::lab::MakeEyeDiagram(settings.target, settings.precoder, settings.snr_db, settings.seed));
+  }
+}
+BENCHMARK(BM_LabEyeTracesOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);  // the views paint text, which needs the font system
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "labengine/sweep.h"
+#include "labengine/target.h"
+
+class QPainter;
+class QPalette;
+class QRectF;
+
+namespace vorlund::labwindow {
+
+// One measured curve: a target with a variant, its points in the order they finished.
+struct BerSeries {
+  lab::Target target;
+  std::size_t target_index = 0;  // picks the colour: one per target
+  lab::Variant variant;          // picks the marker: one per variant
+  std::vector<lab::PointResult> points;
+};
+
+// One closed-form curve of BER against SNR in dB.
+struct BerLine {
+  QString label;
+  QColor colour;
+  Qt::PenStyle style = Qt::SolidLine;
+  std::vector<QPointF> values;
+};
+
+// Everything the BER picture shows, so the window and the PNG and SVG exports draw the same thing.
+struct BerChart {
+  double snr_min = 0.0;
+  double snr_max = 12.0;
+  std::vector<BerSeries> series;
+  std::vector<BerLine> lines;
+  QStringList notes;  // d²min and the matched-filter bound of each target
+};
+
+// A colour per target and a marker shape per variant, so overlaid curves read apart.
+QColor SeriesColour(std::size_t target_index);
+int MarkerShape(const lab::Variant& variant);
+QString SeriesLabel(const BerSeries& series);
+QString VariantLabel(const lab::Variant& variant);
+
+// The closed-form curves and distance notes for the targets and variants of a sweep: the exact
+// threshold-detector BER where it exists, the dominant-event approximation of each Viterbi variant, and
+// the matched-filter bound.
+void AddTheory(BerChart& chart, const std::vector<lab::Target>& targets,
+               const std::vector<lab::Variant>& variants);
+
+// Log-scale BER against SNR: points with their 95 % confidence bars, the closed-form lines, a legend.
+void PaintBerChart(QPainter& painter, const QRectF& area, const BerChart& chart, const QPalette& palette);
+
+}  // namespace vorlund::labwindow

@@ -1,0 +1,414 @@
+#include "labwindow/ber_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QSvgGenerator>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "labengine/errors.h"
+#include "labwindow/sweep_runner.h"
+
+namespace vorlund::labwindow {
+namespace {
+
+constexpr QSize kExportSize{1200, 800};
+constexpr double kExportPixelRatio = 2.0;
+
+// Exports are printed and pasted into documents: dark text on white, whatever the desktop's theme.
+QPalette PrintPalette() {
+  QPalette palette;
+  palette.setColor(QPalette::Base, Qt::white);
+  palette.setColor(QPalette::Text, Qt::black);
+  palette.setColor(QPalette::Mid, QColor(200, 200, 200));
+  return palette;
+}
+
+QString NumberText(double value) {
+  return QString::number(value, 'g', 17);
+}
+
+bool Commit(QSaveFile& file, const QString& path, QString* error) {
+  if (file.commit()) return true;
+  if (error != nullptr) *error = QObject::tr("Could not write %1: %2").arg(path, file.errorString());
+  return false;
+}
+
+bool Open(QSaveFile& file, const QString& path, QString* error) {
+  if (file.open(QIODevice::WriteOnly)) return true;
+  if (error != nullptr) *error = QObject::tr("Could not write %1: %2").arg(path, file.errorString());
+  return false;
+}
+
+QString EndText(lab::PointEnd end) {
+  switch (end) {
+    case lab::PointEnd::kErrorTarget:
+      return QStringLiteral("error-target");
+    case lab::PointEnd::kBitLimit:
+      return QStringLiteral("bit-limit");
+    case lab::PointEnd::kCancelled:
+      return QStringLiteral("cancelled");
+  }
+  return {};
+}
+
+}  // namespace
+
+BerPlot::BerPlot(const BerChart& chart, QWidget* parent) : QWidget(parent), chart_(chart) {
+  setAccessibleName(tr("BER curve"));
+  setAccessibleDescription(tr("Bit error rate against SNR with confidence bars and closed-form curves"));
+}
+
+void BerPlot::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  PaintBerChart(painter, QRectF(rect()), chart_, palette());
+}
+
+BerPanel::BerPanel(QWidget* parent)
+    : QWidget(parent),
+      lab_target_box_(new QCheckBox(this)),
+      snr_from_(new QDoubleSpinBox(this)),
+      snr_to_(new QDoubleSpinBox(this)),
+      snr_step_(new QDoubleSpinBox(this)),
+      min_errors_(new QSpinBox(this)),
+      max_bits_(new QComboBox(this)),
+      start_(new QPushButton(tr("Sta&rt sweep"), this)),
+      cancel_(new QPushButton(tr("Cance&l"), this)),
+      export_csv_(new QPushButton(tr("Export CS&V…"), this)),
+      export_png_(new QPushButton(tr("Export P&NG…"), this)),
+      export_svg_(new QPushButton(tr("Export SV&G…"), this)),
+      progress_(new QProgressBar(this)),
+      status_(new QLabel(this)),
+      plot_(new BerPlot(chart_, this)),
+      runner_(new SweepRunner(this)) {
+  setAccessibleName(tr("BER curve panel"));
+
+  lab_target_box_->setChecked(true);
+  lab_target_box_->setEnabled(false);  // the lab's own target is always swept
+  lab_target_box_->setAccessibleName(tr("Sweep the lab's target"));
+  auto* targets = new QGroupBox(tr("Targets"), this);
+  auto* target_layout = new QVBoxLayout(targets);
+  target_layout->addWidget(lab_target_box_);
+  for (const lab::Target& target : lab::BuiltInTargets()) {
+    auto* box = new QCheckBox(tr("also %1").arg(QString::fromStdString(target.name)), targets);
+    box->setAccessibleName(tr("Overlay %1").arg(QString::fromStdString(target.name)));
+    target_layout->addWidget(box);
+    other_targets_.emplace_back(box, target);
+  }
+
+  auto* variants = new QGroupBox(tr("Detectors"), this);
+  auto* variant_layout = new QVBoxLayout(variants);
+  const lab::Variant kVariants[] = {{lab::DetectorKind::kThreshold, true},
+                                    {lab::DetectorKind::kThreshold, false},
+                                    {lab::DetectorKind::kViterbi, true},
+                                    {lab::DetectorKind::kViterbi, false}};
+  for (const lab::Variant& variant : kVariants) {
+    auto* box = new QCheckBox(VariantLabel(variant), variants);
+    box->setAccessibleName(tr("Sweep %1").arg(VariantLabel(variant)));
+    box->setChecked(variant.precoder || variant.detector == lab::DetectorKind::kViterbi);
+    variant_layout->addWidget(box);
+    variants_.emplace_back(box, variant);
+  }
+
+  for (QDoubleSpinBox* box : {snr_from_, snr_to_, snr_step_}) {
+    box->setDecimals(1);
+    box->setSingleStep(0.5);
+    box->setSuffix(tr(" dB"));
+  }
+  snr_from_->setRange(-5.0, 30.0);
+  snr_to_->setRange(-5.0, 30.0);
+  snr_step_->setRange(0.1, 10.0);
+  snr_from_->setValue(6.0);
+  snr_to_->setValue(18.0);
+  snr_step_->setValue(1.0);
+  snr_from_->setAccessibleName(tr("Lowest SNR"));
+  snr_to_->setAccessibleName(tr("Highest SNR"));
+  snr_step_->setAccessibleName(tr("SNR step"));
+  min_errors_->setRange(1, 1'000'000);
+  min_errors_->setValue(static_cast<int>(lab::kDefaultMinErrors));
+  min_errors_->setAccessibleName(tr("Bit errors per point"));
+  for (int exponent = 5; exponent <= 10; ++exponent)
+    max_bits_->addItem(QStringLiteral("1e%1").arg(exponent),
+                       QVariant::fromValue<qulonglong>(static_cast<qulonglong>(std::pow(10.0, exponent))));
+  max_bits_->setCurrentIndex(2);
+  max_bits_->setAccessibleName(tr("Most bits per point"));
+
+  auto* limits = new QGroupBox(tr("Points"), this);
+  auto* form = new QFormLayout(limits);
+  form->addRow(tr("SNR fro&m"), snr_from_);
+  form->addRow(tr("SNR t&o"), snr_to_);
+  form->addRow(tr("SNR &increment"), snr_step_);
+  form->addRow(tr("&Wanted errors"), min_errors_);
+  form->addRow(tr("Ma&x bits"), max_bits_);
+
+  start_->setAccessibleName(tr("Start sweep"));
+  cancel_->setAccessibleName(tr("Cancel sweep"));
+  export_csv_->setAccessibleName(tr("Export results as CSV"));
+  export_png_->setAccessibleName(tr("Export picture as PNG"));
+  export_svg_->setAccessibleName(tr("Export picture as SVG"));
+  progress_->setRange(0, 1000);
+  progress_->setValue(0);
+  progress_->setTextVisible(true);
+  progress_->setAccessibleName(tr("Sweep progress"));
+  status_->setAccessibleName(tr("Sweep status"));
+  status_->setWordWrap(true);
+
+  auto* side = new QVBoxLayout;
+  side->addWidget(targets);
+  side->addWidget(variants);
+  side->addWidget(limits);
+  side->addWidget(start_);
+  side->addWidget(cancel_);
+  side->addWidget(progress_);
+  side->addWidget(status_);
+  side->addStretch();
+  side->addWidget(export_csv_);
+  side->addWidget(export_png_);
+  side->addWidget(export_svg_);
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(side);
+  layout->addWidget(plot_, 1);
+
+  connect(start_, &QPushButton::clicked, this, &BerPanel::startSweep);
+  connect(cancel_, &QPushButton::clicked, this, &BerPanel::cancelSweep);
+  connect(runner_, &SweepRunner::pointFinished, this, &BerPanel::onPoint);
+  connect(runner_, &SweepRunner::progress, this, &BerPanel::onProgress);
+  connect(runner_, &SweepRunner::finished, this, &BerPanel::onFinished);
+  connect(export_csv_, &QPushButton::clicked, this,
+          [this] { exportWithDialog(tr("CSV files (*.csv)"), QStringLiteral("csv"), &BerPanel::exportCsv); });
+  connect(export_png_, &QPushButton::clicked, this, [this] {
+    exportWithDialog(tr("PNG images (*.png)"), QStringLiteral("png"), &BerPanel::exportPng);
+  });
+  connect(export_svg_, &QPushButton::clicked, this, [this] {
+    exportWithDialog(tr("SVG images (*.svg)"), QStringLiteral("svg"), &BerPanel::exportSvg);
+  });
+  setLabTarget(lab_target_, seed_);
+  updateButtons();
+}
+
+void BerPanel::setLabTarget(const lab::Target& target, std::uint64_t seed) {
+  lab_target_ = target;
+  seed_ = seed;
+  lab_target_box_->setText(tr("the lab's target, %1").arg(QString::fromStdString(target.name)));
+}
+
+bool BerPanel::running() const {
+  return runner_->running();
+}
+
+std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why) const {
+  std::vector<lab::SweepParameters> sweeps;
+  const auto say = [why](const QString& reason) {
+    if (why != nullptr) *why = reason;
+  };
+  std::vector<double> snrs;
+  const double from = snr_from_->value();
+  const double to = snr_to_->value();
+  const double step = snr_step_->value();
+  if (to < from) {
+    say(tr("The highest SNR is below the lowest."));
+    return sweeps;
+  }
+  // Tenths of a dB as integers, so 2.0 + 10 × 0.1 lands on 3.0 exactly.
+  const auto first = std::lround(from * 10.0);
+  const auto last = std::lround(to * 10.0);
+  const auto stride = std::max(1L, std::lround(step * 10.0));
+  for (long tenths = first; tenths <= last; tenths += stride)
+    snrs.push_back(static_cast<double>(tenths) / 10.0);
+
+  std::vector<lab::Target> targets{lab_target_};
+  for (const auto& [box, target] : other_targets_)
+    if (box->isChecked() && std::find(targets.begin(), targets.end(), target) == targets.end())
+      targets.push_back(target);
+  QStringList skipped;
+  for (const lab::Target& target : targets) {
+    lab::SweepParameters parameters;
+    parameters.target = target;
+    parameters.snr_db = snrs;
+    parameters.variants.clear();
+    for (const auto& [box, variant] : variants_) {
+      if (!box->isChecked()) continue;
+      try {
+        lab::CheckVariant(target, variant);
+        parameters.variants.push_back(variant);
+      } catch (const lab::InputError&) {
+        skipped << tr("%1 %2").arg(QString::fromStdString(target.name), VariantLabel(variant));
+      }
+    }
+    if (parameters.variants.empty()) continue;
+    parameters.seed = seed_;
+    parameters.min_errors = static_cast<std::uint64_t>(min_errors_->value());
+    parameters.max_bits = max_bits_->currentData().value<qulonglong>();
+    sweeps.push_back(parameters);
+  }
+  if (sweeps.empty())
+    say(tr("No detector chosen fits the chosen targets."));
+  else if (!skipped.isEmpty())
+    say(tr("Left out (detector does not fit the target): %1").arg(skipped.join(QStringLiteral("; "))));
+  return sweeps;
+}
+
+void BerPanel::startSweep() {
+  if (runner_->running()) return;
+  QString why;
+  std::vector<lab::SweepParameters> sweeps = sweepParameters(&why);
+  status_->setText(why);
+  if (sweeps.empty()) return;
+
+  chart_ = BerChart{};
+  chart_.snr_min = sweeps.front().snr_db.front();
+  chart_.snr_max = std::max(sweeps.front().snr_db.back(), chart_.snr_min + 1.0);
+  std::vector<lab::Target> targets;
+  std::vector<lab::Variant> all_variants;
+  for (std::size_t t = 0; t < sweeps.size(); ++t) {
+    targets.push_back(sweeps[t].target);
+    for (const lab::Variant& variant : sweeps[t].variants) {
+      chart_.series.push_back(BerSeries{sweeps[t].target, t, variant, {}});
+      if (std::find(all_variants.begin(), all_variants.end(), variant) == all_variants.end())
+        all_variants.push_back(variant);
+    }
+  }
+  AddTheory(chart_, targets, all_variants);
+  progress_->setValue(0);
+  runner_->start(std::move(sweeps));
+  // cppcheck-suppress knownConditionTrueFalse ; sweepParameters() fills `why` through its pointer
+  status_->setText(why.isEmpty() ? tr("Sweep running…") : why);
+  updateButtons();
+  plot_->update();
+}
+
+void BerPanel::cancelSweep() {
+  if (!runner_->running()) return;
+  runner_->cancel();
+  status_->setText(tr("Cancelling…"));
+}
+
+void BerPanel::onPoint(int sweep, const lab::PointResult& point) {
+  for (BerSeries& series : chart_.series) {
+    if (series.target_index == static_cast<std::size_t>(sweep) && series.variant == point.variant) {
+      series.points.push_back(point);
+      break;
+    }
+  }
+  plot_->update();
+}
+
+void BerPanel::onProgress(double fraction, double seconds_left) {
+  progress_->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000.0)));
+  if (!runner_->running()) return;
+  status_->setText(std::isfinite(seconds_left)
+                       ? tr("Sweep running, about %1 s left").arg(std::ceil(seconds_left))
+                       : tr("Sweep running, estimating the time left…"));
+}
+
+void BerPanel::onFinished(bool cancelled, const QString& message) {
+  if (!message.isEmpty())
+    status_->setText(tr("Sweep failed: %1").arg(message));
+  else
+    status_->setText(cancelled ? tr("Sweep cancelled; the points shown so far are kept.")
+                               : tr("Sweep finished."));
+  if (!cancelled && message.isEmpty()) progress_->setValue(progress_->maximum());
+  updateButtons();
+  plot_->update();
+  emit sweepFinished(cancelled);
+}
+
+void BerPanel::updateButtons() {
+  const bool busy = runner_->running();
+  start_->setEnabled(!busy);
+  cancel_->setEnabled(busy);
+  bool any_points = false;
+  for (const BerSeries& series : chart_.series) any_points = any_points || !series.points.empty();
+  export_csv_->setEnabled(!busy && any_points);
+  export_png_->setEnabled(!busy && !chart_.series.empty());
+  export_svg_->setEnabled(!busy && !chart_.series.empty());
+}
+
+bool BerPanel::exportCsv(const QString& path, QString* error) const {
+  QSaveFile file(path);
+  if (!Open(file, path, error)) return false;
+  QTextStream out(&file);
+  out << "target,coefficients,detector,precoder,snr_db,bits,bit_errors,ber,ci_lower,ci_upper,end\n";
+  for (const BerSeries& series : chart_.series) {
+    std::vector<lab::PointResult> points = series.points;
+    std::sort(points.begin(), points.end(),
+              [](const lab::PointResult& a, const lab::PointResult& b) { return a.snr_db < b.snr_db; });
+    QString coefficients = QString::fromStdString(lab::FormatCoefficients(series.target));
+    coefficients.replace(QLatin1Char(','), QLatin1Char(' '));
+    for (const lab::PointResult& point : points) {
+      const lab::Interval ci = point.confidence();
+      out << QString::fromStdString(series.target.name) << ',' << coefficients << ','
+          << QString::fromUtf8(lab::DetectorName(series.variant.detector).data(),
+                               static_cast<qsizetype>(lab::DetectorName(series.variant.detector).size()))
+          << ',' << (series.variant.precoder ? "on" : "off") << ',' << NumberText(point.snr_db) << ','
+          << point.bits << ',' << point.bit_errors << ',' << NumberText(point.ber()) << ','
+          << NumberText(ci.lower) << ',' << NumberText(ci.upper) << ',' << EndText(point.end) << '\n';
+    }
+  }
+  out.flush();
+  return Commit(file, path, error);
+}
+
+bool BerPanel::exportPng(const QString& path, QString* error) const {
+  QImage image(kExportSize * kExportPixelRatio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(kExportPixelRatio);
+  {
+    QPainter painter(&image);
+    painter.setFont(font());
+    PaintBerChart(painter, QRectF(QPointF(0, 0), QSizeF(kExportSize)), chart_, PrintPalette());
+  }
+  QSaveFile file(path);
+  if (!Open(file, path, error)) return false;
+  if (!image.save(&file, "PNG")) {
+    if (error != nullptr) *error = tr("Could not encode the picture as PNG for %1").arg(path);
+    file.cancelWriting();
+    return false;
+  }
+  return Commit(file, path, error);
+}
+
+bool BerPanel::exportSvg(const QString& path, QString* error) const {
+  QSaveFile file(path);
+  if (!Open(file, path, error)) return false;
+  QSvgGenerator svg;
+  svg.setOutputDevice(&file);
+  svg.setSize(kExportSize);
+  svg.setViewBox(QRect(QPoint(0, 0), kExportSize));
+  svg.setTitle(tr("Vorlund BER curve"));
+  {
+    QPainter painter(&svg);
+    painter.setFont(font());
+    PaintBerChart(painter, QRectF(QPointF(0, 0), QSizeF(kExportSize)), chart_, PrintPalette());
+  }
+  return Commit(file, path, error);
+}
+
+void BerPanel::exportWithDialog(const QString& filter, const QString& suffix,
+                                bool (BerPanel::*write)(const QString&, QString*) const) {
+  const QString path =
+      QFileDialog::getSaveFileName(this, tr("Export"), QStringLiteral("vorlund-ber.%1").arg(suffix), filter);
+  if (path.isEmpty()) return;
+  QString error;
+  if ((this->*write)(path, &error))
+    status_->setText(tr("Saved %1").arg(path));
+  else
+    QMessageBox::warning(this, tr("Export failed"), error);
+}
+
+}  // namespace vorlund::labwindow

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "labengine/detectors.h"
+#include "labengine/events.h"
+#include "labengine/pictures.h"
+#include "labengine/target.h"
+#include "labwindow/eye_density.h"
+
+namespace vorlund::labwindow {
+
+// What the lab's controls set.
+struct LabSettings {
+  lab::Target target = lab::Pr4();
+  bool precoder = true;
+  double snr_db = 16.0;
+  lab::DetectorKind detector = lab::DetectorKind::kViterbi;
+  std::uint64_t seed = 1;
+  int block_bits = 40;
+  int run = 1;  // the main window's run whose bits the block starts with
+  friend bool operator==(const LabSettings&, const LabSettings&) = default;
+};
+
+inline constexpr int kMinBlockBits = 8;
+inline constexpr int kEyeColumns = 121;
+inline constexpr int kEyeRows = 120;
+
+// The pictures of the lab for one setting, computed by the engine: the block through the channel with
+// its decisions and trellis, the eye's density, |H(f)|. No Qt here, so a benchmark can time an update.
+class LabModel {
+ public:
+  explicit LabModel(const LabSettings& settings = {});
+
+  const LabSettings& settings() const { return settings_; }
+  // Recomputes what the change touches; a new SNR alone redraws the block and the eye, not the spectrum.
+  void setSettings(const LabSettings& settings);
+
+  // The block's data bits: the main window's run, continued by the next run's bits beyond 40.
+  static std::vector<std::uint8_t> BlockData(int run, int bits);
+
+  bool thresholdAvailable() const { return threshold_available_; }
+  // The detector the controls chose, or the Viterbi where the threshold detector does not fit.
+  lab::DetectorKind detector() const;
+
+  const lab::ReadbackBlock& block() const { return block_; }
+  const std::vector<lab::ErrorEvent>& thresholdEvents() const { return threshold_events_; }
+  const std::vector<lab::ErrorEvent>& viterbiEvents() const { return viterbi_events_; }
+  const EyeDensity& eye() const { return eye_; }
+  // Every noiseless sample value the target can give, lowest first.
+  const std::vector<double>& levels() const { return levels_; }
+  // The slicer's thresholds; empty where the target has no threshold detector.
+  const std::vector<double>& thresholds() const { return thresholds_; }
+  // |H(f)| at evenly spaced frequencies from 0 to 1/(2T).
+  const std::vector<double>& spectrum() const { return spectrum_; }
+
+ private:
+  void rebuildTarget();
+  void rebuildBlock();
+  void rebuildEyeTraces();
+  void rebuildEye();
+
+  LabSettings settings_;
+  bool threshold_available_ = false;
+  lab::ReadbackBlock block_;
+  std::vector<lab::ErrorEvent> threshold_events_;
+  std::vector<lab::ErrorEvent> viterbi_events_;
+  EyeDensity eye_;
+  // The eye's traces split into their noiseless part and the noise at σ = 1, so an SNR step only
+  // rescales the noise instead of rebuilding 20,000 bits of waveform.
+  int eye_points_per_trace_ = 0;
+  std::vector<double> eye_clean_;
+  std::vector<double> eye_unit_noise_;
+  std::vector<double> eye_values_;
+  std::vector<double> levels_;
+  std::vector<double> thresholds_;
+  std::vector<double> spectrum_;
+};
+
+inline constexpr int kSpectrumPoints = 257;
+
+}  // namespace vorlund::labwindow

@@ -1,0 +1,119 @@
+#include "labwindow/plot_frame.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorlund::labwindow {
+
+std::vector<double> TickValues(const Axis& axis, int max_ticks) {
+  std::vector<double> ticks;
+  if (!(axis.max > axis.min) || max_ticks < 2) return ticks;
+  if (axis.log10) {
+    const int first = static_cast<int>(std::ceil(std::log10(axis.min) - 1e-9));
+    const int last = static_cast<int>(std::floor(std::log10(axis.max) + 1e-9));
+    const int stride =
+        std::max(1, (last - first) / (max_ticks - 1) + ((last - first) % (max_ticks - 1) != 0));
+    for (int e = first; e <= last; e += stride) ticks.push_back(std::pow(10.0, e));
+    return ticks;
+  }
+  const double rough = (axis.max - axis.min) / (max_ticks - 1);
+  const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+  double step = decade * 10.0;
+  for (double multiple : {1.0, 2.0, 5.0}) {
+    if (decade * multiple >= rough) {
+      step = decade * multiple;
+      break;
+    }
+  }
+  // Whole multiples of the step, so no rounding accumulates from tick to tick.
+  const auto first = static_cast<long>(std::ceil(axis.min / step - 1e-9));
+  const auto last = static_cast<long>(std::floor(axis.max / step + 1e-9));
+  for (long i = first; i <= last; ++i) ticks.push_back(static_cast<double>(i) * step);
+  return ticks;
+}
+
+QString TickLabel(const Axis& axis, double value) {
+  if (axis.log10) return QStringLiteral("1e%1").arg(static_cast<int>(std::lround(std::log10(value))));
+  return QString::number(value, 'g', 4);
+}
+
+PlotFrame::PlotFrame(const QRectF& area, const QFontMetricsF& metrics, Axis x, Axis y)
+    : x_(std::move(x)), y_(std::move(y)) {
+  const double line = metrics.height();
+  const double label_width = metrics.horizontalAdvance(QStringLiteral("-1e-10")) + line * 0.5;
+  const double left = label_width + (y_.caption.isEmpty() ? 0.0 : line * 1.2);
+  const double bottom = line * (x_.caption.isEmpty() ? 1.4 : 2.6);
+  plot_ = area.adjusted(left, line * 0.6, -line * 0.8, -bottom);
+  if (plot_.width() < 1.0) plot_.setWidth(1.0);
+  if (plot_.height() < 1.0) plot_.setHeight(1.0);
+}
+
+double PlotFrame::fraction(const Axis& axis, double value) const {
+  if (axis.log10) {
+    const double low = std::log10(axis.min);
+    const double high = std::log10(axis.max);
+    return (std::log10(std::max(value, axis.min * 1e-3)) - low) / (high - low);
+  }
+  return (value - axis.min) / (axis.max - axis.min);
+}
+
+double PlotFrame::mapX(double x) const {
+  return plot_.left() + fraction(x_, x) * plot_.width();
+}
+
+double PlotFrame::mapY(double y) const {
+  return plot_.bottom() - fraction(y_, y) * plot_.height();
+}
+
+double PlotFrame::valueAtX(double widget_x) const {
+  const double f = (widget_x - plot_.left()) / plot_.width();
+  if (x_.log10) return std::pow(10.0, std::log10(x_.min) + f * (std::log10(x_.max) - std::log10(x_.min)));
+  return x_.min + f * (x_.max - x_.min);
+}
+
+void PlotFrame::drawGrid(QPainter& painter, const QColor& grid, const QColor& text) const {
+  painter.save();
+  const QFontMetricsF metrics(painter.font());
+  const double line = metrics.height();
+  QPen grid_pen(grid, 0.0);  // cosmetic: one device pixel at any scale
+  const int x_ticks = std::max(2, static_cast<int>(plot_.width() / (line * 4.0)));
+  const int y_ticks = std::max(2, static_cast<int>(plot_.height() / (line * 3.0)));
+  for (double v : TickValues(x_, x_ticks)) {
+    const double px = mapX(v);
+    painter.setPen(grid_pen);
+    painter.drawLine(QPointF(px, plot_.top()), QPointF(px, plot_.bottom()));
+    painter.setPen(text);
+    const QString label = TickLabel(x_, v);
+    const double w = metrics.horizontalAdvance(label);
+    painter.drawText(QPointF(px - w / 2.0, plot_.bottom() + line), label);
+  }
+  for (double v : TickValues(y_, y_ticks)) {
+    const double py = mapY(v);
+    painter.setPen(grid_pen);
+    painter.drawLine(QPointF(plot_.left(), py), QPointF(plot_.right(), py));
+    painter.setPen(text);
+    const QString label = TickLabel(y_, v);
+    painter.drawText(
+        QPointF(plot_.left() - metrics.horizontalAdvance(label) - line * 0.3, py + metrics.ascent() / 2.5),
+        label);
+  }
+  painter.setPen(QPen(text, 0.0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(plot_);
+  if (!x_.caption.isEmpty()) {
+    const double w = metrics.horizontalAdvance(x_.caption);
+    painter.drawText(QPointF(plot_.center().x() - w / 2.0, plot_.bottom() + line * 2.2), x_.caption);
+  }
+  if (!y_.caption.isEmpty()) {
+    painter.translate(plot_.left() - metrics.horizontalAdvance(QStringLiteral("-1e-10")) - line * 0.9,
+                      plot_.center().y() + metrics.horizontalAdvance(y_.caption) / 2.0);
+    painter.rotate(-90.0);
+    painter.drawText(QPointF(0.0, 0.0), y_.caption);
+  }
+  painter.restore();
+}
+
+}  // namespace vorlund::labwindow

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+class QPainter;
+class QFontMetricsF;
+
+namespace vorlund::labwindow {
+
+// Colours shared by the views: the Okabe-Ito set, distinguishable by colour-blind readers.
+namespace colours {
+inline const QColor kBlue{0x00, 0x72, 0xB2};
+inline const QColor kOrange{0xE6, 0x9F, 0x00};
+inline const QColor kGreen{0x00, 0x9E, 0x73};
+inline const QColor kVermillion{0xD5, 0x5E, 0x00};
+inline const QColor kPurple{0xCC, 0x79, 0xA7};
+inline const QColor kSky{0x56, 0xB4, 0xE9};
+inline const QColor kYellow{0xF0, 0xE4, 0x42};
+inline const QColor kWrong{0xD0, 0x10, 0x10};
+}  // namespace colours
+
+// One axis of a plot: its range, whether it is logarithmic, and its caption.
+struct Axis {
+  double min = 0.0;
+  double max = 1.0;
+  bool log10 = false;
+  QString caption;
+};
+
+// Values at which an axis gets a labelled tick: 1-2-5 steps on a linear axis, decades on a log one.
+std::vector<double> TickValues(const Axis& axis, int max_ticks);
+QString TickLabel(const Axis& axis, double value);
+
+// Maps data coordinates into a rectangle of the widget, leaving margins for the tick labels, and draws
+// the frame, grid and labels. Everything is drawn in logical coordinates, so it stays sharp at any
+// device pixel ratio.
+class PlotFrame {
+ public:
+  PlotFrame(const QRectF& area, const QFontMetricsF& metrics, Axis x, Axis y);
+
+  const QRectF& plot() const { return plot_; }
+  const Axis& xAxis() const { return x_; }
+  const Axis& yAxis() const { return y_; }
+  double mapX(double x) const;
+  double mapY(double y) const;
+  QPointF map(double x, double y) const { return {mapX(x), mapY(y)}; }
+  // The data value under a widget position: the inverse of mapX.
+  double valueAtX(double widget_x) const;
+
+  void drawGrid(QPainter& painter, const QColor& grid, const QColor& text) const;
+
+ private:
+  double fraction(const Axis& axis, double value) const;
+
+  Axis x_;
+  Axis y_;
+  QRectF plot_;
+};
+
+}  // namespace vorlund::labwindow

@@ -1,0 +1,172 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "labengine/errors.h"
+#include "labengine/pictures.h"
+#include "labwindow/ber_panel.h"
+#include "labwindow/lab_window.h"
+#include "labwindow/trellis_view.h"
+#include "tests/labwindow/lab_test_support.h"
+
+namespace vorlund::labwindow {
+namespace {
+
+struct ControlCase {
+  const char* what;
+  std::function<void(LabWindow&)> act;       // what the user does
+  std::function<void(LabSettings&)> expect;  // how the settings the engine gets change from the defaults
+};
+
+void ChooseTarget(LabWindow& lab, int index) {
+  Control<QComboBox>(lab, "Target")->setCurrentIndex(index);
+}
+
+void TypeCustom(LabWindow& lab, const char* text) {
+  ChooseTarget(lab, Control<QComboBox>(lab, "Target")->count() - 1);
+  QLineEdit* custom = Control<QLineEdit>(lab, "Custom target coefficients");
+  custom->setFocus();
+  custom->selectAll();
+  QTest::keyClicks(custom, text);
+  QTest::keyClick(custom, Qt::Key_Return);
+}
+
+const ControlCase kControlCases[] = {
+    {"EPR4 has no threshold detector, so the Viterbi decides",
+     [](LabWindow& lab) {
+       Control<QComboBox>(lab, "Detector")->setCurrentIndex(0);
+       ChooseTarget(lab, 2);
+     },
+     [](LabSettings& s) {
+       s.target = lab::Epr4();
+       s.detector = lab::DetectorKind::kViterbi;
+     }},
+    {"precoder off", [](LabWindow& lab) { Control<QCheckBox>(lab, "Precoder")->click(); },
+     [](LabSettings& s) { s.precoder = false; }},
+    {"SNR slider dragged to 7.3 dB",
+     [](LabWindow& lab) { Control<QSlider>(lab, "SNR slider")->setValue(73); },
+     [](LabSettings& s) { s.snr_db = 7.3; }},
+    {"SNR slider stepped with the keyboard",
+     [](LabWindow& lab) {
+       QSlider* slider = Control<QSlider>(lab, "SNR slider");
+       slider->setFocus();
+       QTest::keyClick(slider, Qt::Key_Right);
+       QTest::keyClick(slider, Qt::Key_Right);
+     },
+     [](LabSettings& s) { s.snr_db = static_cast<double>(std::lround(s.snr_db * 10.0) + 2) / 10.0; }},
+    {"SNR typed in the box", [](LabWindow& lab) { Control<QDoubleSpinBox>(lab, "SNR")->setValue(-2.5); },
+     [](LabSettings& s) { s.snr_db = -2.5; }},
+    {"threshold detector", [](LabWindow& lab) { Control<QComboBox>(lab, "Detector")->setCurrentIndex(0); },
+     [](LabSettings& s) { s.detector = lab::DetectorKind::kThreshold; }},
+    {"seed", [](LabWindow& lab) { Control<QSpinBox>(lab, "Seed")->setValue(99); },
+     [](LabSettings& s) { s.seed = 99; }},
+    {"longest block", [](LabWindow& lab) { Control<QSpinBox>(lab, "Block length")->setValue(64); },
+     [](LabSettings& s) { s.block_bits = 64; }},
+    {"a custom list", [](LabWindow& lab) { TypeCustom(lab, "2, 1"); },
+     [](LabSettings& s) {
+       s.target = lab::ParseTarget("2, 1");
+       s.precoder = false;  // an even h0 has no precoder
+     }},
+    {"a bad custom list keeps the target", [](LabWindow& lab) { TypeCustom(lab, "0,1,1"); },
+     [](LabSettings&) {}},
+};
+
+TEST(LabControls, DriveTheEnginesParameters) {
+  for (const ControlCase& c : kControlCases) {
+    SCOPED_TRACE(c.what);
+    LabWindow lab;
+    lab.show();
+    c.act(lab);
+    LabSettings expected;
+    c.expect(expected);
+    const LabSettings& got = lab.model().settings();
+    EXPECT_EQ(got.target, expected.target);
+    EXPECT_EQ(got.precoder, expected.precoder);
+    EXPECT_DOUBLE_EQ(got.snr_db, expected.snr_db);
+    EXPECT_EQ(got.detector, expected.detector);
+    EXPECT_EQ(got.seed, expected.seed);
+    EXPECT_EQ(got.block_bits, expected.block_bits);
+
+    // The pictures are the engine's for exactly these settings.
+    const lab::ReadbackBlock reference = lab::MakeReadback(
+        expected.target, expected.precoder, LabModel::BlockData(expected.run, expected.block_bits),
+        expected.snr_db, expected.seed);
+    EXPECT_EQ(lab.model().block().noisy_wave, reference.noisy_wave);
+    EXPECT_EQ(lab.model().block().viterbi_decisions, reference.viterbi_decisions);
+    EXPECT_EQ(lab.model().block().threshold_decisions, reference.threshold_decisions);
+    // Slider and box show the same SNR.
+    EXPECT_EQ(Control<QSlider>(lab, "SNR slider")->value(),
+              static_cast<int>(std::lround(expected.snr_db * 10)));
+    EXPECT_DOUBLE_EQ(Control<QDoubleSpinBox>(lab, "SNR")->value(), expected.snr_db);
+    // The BER panel sweeps the lab's target with the lab's seed.
+    const auto sweeps = lab.berPanel().sweepParameters();
+    ASSERT_FALSE(sweeps.empty());
+    EXPECT_EQ(sweeps.front().target, expected.target);
+    EXPECT_EQ(sweeps.front().seed, expected.seed);
+  }
+}
+
+TEST(LabControls, RefusedCustomListShowsTheEnginesMessage) {
+  LabWindow lab;
+  lab.show();
+  TypeCustom(lab, "1, x, 2");
+  std::string message;
+  try {
+    lab::ParseTarget("1, x, 2");
+  } catch (const lab::InputError& error) {
+    message = error.what();
+  }
+  ASSERT_FALSE(message.empty());
+  EXPECT_EQ(Control<QLabel>(lab, "Target message")->text().toStdString(), message);
+  EXPECT_EQ(lab.model().settings().target, lab::Pr4());
+}
+
+TEST(LabTrellis, KeyboardAndPointerShowAStatesPathMetric) {
+  LabWindow lab;
+  lab.show();
+  lab.setAllViews(true);
+  TrellisView* trellis = lab.findChild<TrellisView*>();
+  ASSERT_NE(trellis, nullptr);
+  trellis->setFocus();
+  for (int i = 0; i < 3; ++i) QTest::keyClick(trellis, Qt::Key_Right);
+  QTest::keyClick(trellis, Qt::Key_Down);
+  ASSERT_TRUE(trellis->current().has_value());
+  EXPECT_EQ(trellis->current()->step, 3);
+  EXPECT_EQ(trellis->current()->state, 1);
+  const lab::TrellisRecord& record = lab.model().block().trellis;
+  const double metric = record.metric[static_cast<std::size_t>(3 * record.states + 1)];
+  const QString readout = Control<QLabel>(lab, "Trellis state")->text();
+  EXPECT_TRUE(readout.contains(QString::number(metric, 'f', 4))) << readout.toStdString();
+
+  QTest::mouseMove(trellis, trellis->rect().center());
+  ASSERT_TRUE(trellis->current().has_value());
+  EXPECT_NE(*trellis->current(), (TrellisView::Node{3, 1}));
+  EXPECT_EQ(Control<QLabel>(lab, "Trellis state")->text(), trellis->describe(*trellis->current()));
+}
+
+TEST(LabWindow, EveryControlHasAnAccessibleName) {
+  LabWindow lab;
+  lab.setAllViews(true);
+  for (QWidget* widget : lab.findChildren<QWidget*>()) {
+    if (widget->focusPolicy() == Qt::NoFocus || qobject_cast<QLabel*>(widget) != nullptr) continue;
+    if (widget->parentWidget() != nullptr && widget->parentWidget()->inherits("QAbstractSpinBox")) continue;
+    if (widget->inherits("QScrollArea") || widget->inherits("QTabBar") ||
+        widget->inherits("QAbstractItemView"))
+      continue;
+    EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->metaObject()->className();
+  }
+}
+
+}  // namespace
+}  // namespace vorlund::labwindow
