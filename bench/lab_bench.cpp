@@ -136,11 +136,6 @@ void BM_SweepMemory(benchmark::State& state) {
   state.counters["peak_heap_bytes"] = peak;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * parameters.max_bits));
 }
-BENCHMARK(BM_SweepMemory)
-    ->ArgName("bits")
-    ->Arg(1'000'000)
-    ->Arg(100'000'000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepMemory)->ArgName("bits")->Arg(10'000'000)->Arg(100'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

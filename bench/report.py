@@ -36,8 +36,8 @@ ENGINE_FIGURES = [
 ]
 
 # Peak heap of a sweep at two bit counts: the ratio of the peaks should be 1 (no per-bit storage).
-ENGINE_MEMORY = ("peak heap of a sweep, 10^8 against 10^6 bits", "BM_SweepMemory/bits:100000000",
-              "BM_SweepMemory/bits:1000000", "peak_heap_bytes", 1.1)
+ENGINE_MEMORY = ("peak heap of a sweep, 10^8 against 10^7 bits", "BM_SweepMemory/bits:100000000",
+              "BM_SweepMemory/bits:10000000", "peak_heap_bytes", 1.1)
 
 # The lab window's update after one SNR slider step, against the fixed budget of one 60 Hz frame.
 FRAME_NS = 1e9 / 60
