@@ -5,7 +5,9 @@
 
 #include "app/main_form.h"
 #include "app/start_up.h"
+#ifndef VORLUND_WITHOUT_MENU
 #include "mainmenu/main_menu.h"
+#endif
 #include "platform/application.h"
 #include "platform/measurement_hooks.h"
 
@@ -22,7 +24,9 @@ int main() {
   int runs = 0;
   try {
     StartUp();
+#ifndef VORLUND_WITHOUT_MENU
     vorlund::mainmenu::AttachMainMenu(*Form1);
+#endif
     TNotifyEvent run = Form1->Button1->OnClick();
     Form1->Button1->SetOnClick([&runs, run](TObject* sender) {
       ++runs;

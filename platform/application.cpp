@@ -90,7 +90,15 @@ void TApplication::Initialize() {
     previous(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.c_str()), message.text);
   heldMessages.clear();
   // The icon theme has ours once the program is installed; from the build tree the built-in copy shows.
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vorlund"), QIcon(new BuiltInIconEngine)));
+  const QIcon themed = QIcon::fromTheme(QStringLiteral("vorlund"));
+  if (themed.isNull()) {
+    QApplication::setWindowIcon(QIcon(new BuiltInIconEngine));
+  } else {
+    // The theme's icon reaches the window system at one size; window managers pick from several.
+    QIcon sized;
+    for (const int size : {48, 64, 128, 256}) sized.addPixmap(themed.pixmap(size));
+    QApplication::setWindowIcon(sized);
+  }
 }
 
 void TApplication::Run() {
