@@ -82,7 +82,7 @@ void LabModel::rebuildTarget() {
   levels_ = NoiselessLevels(settings_.target);
   thresholds_.clear();
   if (threshold_available_) thresholds_ = {-0.5, 0.5};
-  spectrum_ = lab::MagnitudeResponse(settings_.target, kSpectrumPoints);
+  response_ = lab::MagnitudeResponse(settings_.target, kResponsePoints);
   eye_ = EyeGridFor(levels_);
 }
 

@@ -34,7 +34,7 @@ class LabModel {
   explicit LabModel(const LabSettings& settings = {});
 
   const LabSettings& settings() const { return settings_; }
-  // Recomputes what the change touches; a new SNR alone redraws the block and the eye, not the spectrum.
+  // Recomputes what the change touches; a new SNR alone redraws the block and the eye, not the frequency response.
   void setSettings(const LabSettings& settings);
 
   // The block's data bits: the main window's run, continued by the next run's bits beyond 40.
@@ -53,7 +53,7 @@ class LabModel {
   // The slicer's thresholds; empty where the target has no threshold detector.
   const std::vector<double>& thresholds() const { return thresholds_; }
   // |H(f)| at evenly spaced frequencies from 0 to 1/(2T).
-  const std::vector<double>& spectrum() const { return spectrum_; }
+  const std::vector<double>& response() const { return response_; }
 
  private:
   void rebuildTarget();
@@ -75,9 +75,9 @@ class LabModel {
   std::vector<double> eye_values_;
   std::vector<double> levels_;
   std::vector<double> thresholds_;
-  std::vector<double> spectrum_;
+  std::vector<double> response_;
 };
 
-inline constexpr int kSpectrumPoints = 257;
+inline constexpr int kResponsePoints = 257;
 
 }  // namespace vorlund::labwindow

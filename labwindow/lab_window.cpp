@@ -27,7 +27,7 @@
 #include "labwindow/eye_view.h"
 #include "labwindow/plot_frame.h"
 #include "labwindow/readback_view.h"
-#include "labwindow/spectrum_view.h"
+#include "labwindow/response_view.h"
 #include "labwindow/trellis_view.h"
 
 namespace vorlund::labwindow {
@@ -199,7 +199,7 @@ void LabWindow::buildViews() {
   readback_ = new ReadbackView(model_);
   eye_ = new EyeView(model_);
   trellis_ = new TrellisView(model_);
-  spectrum_ = new SpectrumView(model_);
+  response_ = new ResponseView(model_);
   ber_ = new BerPanel;
   trellis_page_ = new QWidget;
   trellis_readout_ = new QLabel(trellis_page_);
@@ -225,7 +225,7 @@ void LabWindow::buildViews() {
 }
 
 void LabWindow::setAllViews(bool all) {
-  QWidget* pages[] = {readback_, eye_, trellis_page_, spectrum_, ber_};
+  QWidget* pages[] = {readback_, eye_, trellis_page_, response_, ber_};
   const QString titles[] = {tr("1 Readback"), tr("2 Eye diagram"), tr("3 Trellis"), tr("4 Spectrum"),
                             tr("5 BER curve")};
   while (tabs_->count() > 0) tabs_->removeTab(0);
@@ -233,7 +233,7 @@ void LabWindow::setAllViews(bool all) {
     tile_grid_->addWidget(readback_, 0, 0);
     tile_grid_->addWidget(eye_, 0, 1);
     tile_grid_->addWidget(trellis_page_, 1, 0);
-    tile_grid_->addWidget(spectrum_, 1, 1);
+    tile_grid_->addWidget(response_, 1, 1);
     tile_grid_->addWidget(ber_, 2, 0, 1, 2);
     for (QWidget* page : pages) page->show();
     views_->setCurrentWidget(tiles_);
@@ -245,7 +245,7 @@ void LabWindow::setAllViews(bool all) {
 }
 
 void LabWindow::showView(int index) {
-  QWidget* pages[] = {readback_, eye_, trellis_page_, spectrum_, ber_};
+  QWidget* pages[] = {readback_, eye_, trellis_page_, response_, ber_};
   if (views_->currentWidget() == tabs_) tabs_->setCurrentIndex(index);
   QWidget* focus = index == 2 ? static_cast<QWidget*>(trellis_) : pages[index];
   focus->setFocus(Qt::ShortcutFocusReason);
@@ -331,7 +331,7 @@ void LabWindow::refreshViews() {
   readback_->update();
   eye_->refresh();
   trellis_->refresh();
-  spectrum_->update();
+  response_->update();
 }
 
 }  // namespace vorlund::labwindow

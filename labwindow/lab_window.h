@@ -20,7 +20,7 @@ namespace vorlund::labwindow {
 class BerPanel;
 class EyeView;
 class ReadbackView;
-class SpectrumView;
+class ResponseView;
 class TrellisView;
 
 // The channel lab: the controls on the left, the five views on the right, in tabs or all at once. It
@@ -71,7 +71,7 @@ class LabWindow : public QWidget {
   ReadbackView* readback_ = nullptr;
   EyeView* eye_ = nullptr;
   TrellisView* trellis_ = nullptr;
-  SpectrumView* spectrum_ = nullptr;
+  ResponseView* response_ = nullptr;
   BerPanel* ber_ = nullptr;
   QWidget* trellis_page_ = nullptr;
   QStackedWidget* views_ = nullptr;

@@ -1,4 +1,4 @@
-#include "labwindow/spectrum_view.h"
+#include "labwindow/response_view.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,7 +16,7 @@ namespace {
 constexpr double kNullShare = 0.02;
 }  // namespace
 
-std::vector<double> SpectrumNulls(const std::vector<double>& magnitude) {
+std::vector<double> ResponseNulls(const std::vector<double>& magnitude) {
   std::vector<double> nulls;
   if (magnitude.size() < 2) return nulls;
   const double peak = *std::max_element(magnitude.begin(), magnitude.end());
@@ -30,17 +30,17 @@ std::vector<double> SpectrumNulls(const std::vector<double>& magnitude) {
   return nulls;
 }
 
-SpectrumView::SpectrumView(const LabModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-  setAccessibleName(tr("Spectrum"));
+ResponseView::ResponseView(const LabModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+  setAccessibleName(tr("Frequency response"));
   setAccessibleDescription(tr("Magnitude response of the target with its nulls"));
   setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
 }
 
-void SpectrumView::paintEvent(QPaintEvent*) {
+void ResponseView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const std::vector<double>& magnitude = model_.spectrum();
+  const std::vector<double>& magnitude = model_.response();
   const QFontMetricsF metrics(font());
   const double line = metrics.height();
   const QColor text = palette().color(QPalette::Text);
@@ -63,7 +63,7 @@ void SpectrumView::paintEvent(QPaintEvent*) {
   painter.drawPath(path);
 
   QStringList names;
-  for (double f : SpectrumNulls(magnitude)) {
+  for (double f : ResponseNulls(magnitude)) {
     const QPointF at = frame.map(f, 0.0);
     painter.setPen(QPen(colours::kVermillion, 1.5, Qt::DashLine));
     painter.drawLine(at, QPointF(at.x(), frame.plot().top()));

@@ -10,14 +10,14 @@ class LabModel;
 
 // Frequencies (cycles per bit period) where |H(f)| has a null: sampled values that are the smallest of
 // their neighbours and nearly zero against the largest value.
-std::vector<double> SpectrumNulls(const std::vector<double>& magnitude);
+std::vector<double> ResponseNulls(const std::vector<double>& magnitude);
 
 // |H(f)| of the target from 0 to 1/(2T), with its nulls marked.
-class SpectrumView : public QWidget {
+class ResponseView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit SpectrumView(const LabModel& model, QWidget* parent = nullptr);
+  explicit ResponseView(const LabModel& model, QWidget* parent = nullptr);
 
   QSize sizeHint() const override { return {480, 320}; }
   QSize minimumSizeHint() const override { return {240, 180}; }

@@ -5,7 +5,7 @@
 #include "labengine/pictures.h"
 #include "labengine/target.h"
 #include "labwindow/lab_model.h"
-#include "labwindow/spectrum_view.h"
+#include "labwindow/response_view.h"
 
 namespace vorlund::labwindow {
 namespace {
@@ -20,11 +20,11 @@ class Nulls : public testing::TestWithParam<NullCase> {};
 TEST_P(Nulls, MarkedWhereTheTargetsFactorsVanish) {
   const NullCase& c = GetParam();
   const std::vector<double> magnitude =
-      lab::MagnitudeResponse(lab::MakeTarget(c.coefficients), kSpectrumPoints);
-  const std::vector<double> found = SpectrumNulls(magnitude);
+      lab::MagnitudeResponse(lab::MakeTarget(c.coefficients), kResponsePoints);
+  const std::vector<double> found = ResponseNulls(magnitude);
   ASSERT_EQ(found.size(), c.nulls.size());
   for (std::size_t i = 0; i < found.size(); ++i)
-    EXPECT_NEAR(found[i], c.nulls[i], 0.5 / (kSpectrumPoints - 1));
+    EXPECT_NEAR(found[i], c.nulls[i], 0.5 / (kResponsePoints - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, Nulls,
