@@ -34,7 +34,7 @@ class LabModel {
   explicit LabModel(const LabSettings& settings = {});
 
   const LabSettings& settings() const { return settings_; }
-  // Recomputes what the change touches; a new SNR alone redraws the block and the eye, not the frequency response.
+  // Recomputes what the change touches; a new SNR alone redraws the block and the eye.
   void setSettings(const LabSettings& settings);
 
   // The block's data bits: the main window's run, continued by the next run's bits beyond 40.

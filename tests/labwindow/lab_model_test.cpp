@@ -26,7 +26,8 @@ TEST(LabModel, EyeAfterSnrStepsIsTheEnginesEyeAtThatSnr) {
     LabSettings settings = model.settings();
     settings.snr_db = snr_db;
     model.setSettings(settings);
-    const lab::EyeDiagram engine = lab::MakeEyeDiagram(settings.target, settings.precoder, snr_db, settings.seed);
+    const lab::EyeDiagram engine =
+        lab::MakeEyeDiagram(settings.target, settings.precoder, snr_db, settings.seed);
     EyeDensity reference(kEyeColumns, kEyeRows, model.eye().top(), model.eye().bottom());
     reference.add(engine.values, engine.points_per_trace);
     ASSERT_EQ(model.eye().traces(), reference.traces());
@@ -34,7 +35,8 @@ TEST(LabModel, EyeAfterSnrStepsIsTheEnginesEyeAtThatSnr) {
     long moved = 0;
     for (int c = 0; c < kEyeColumns; ++c)
       for (int r = 0; r < kEyeRows; ++r)
-        moved += std::labs(static_cast<long>(model.eye().hits(c, r)) - static_cast<long>(reference.hits(c, r)));
+        moved +=
+            std::labs(static_cast<long>(model.eye().hits(c, r)) - static_cast<long>(reference.hits(c, r)));
     EXPECT_LE(moved, 4) << "at " << snr_db << " dB";
   }
 }
