@@ -54,16 +54,10 @@ ReadbackBlock MakeReadback(const Target& target, bool precoder, std::span<const 
   return block;
 }
 
-EyeDiagram MakeEyeDiagram(const Target& target, bool precoder, double snr_db, std::uint64_t seed,
-                          std::size_t bits, int points_per_bit, int span_bits) {
+EyeWave MakeEyeWave(const Target& target, bool precoder, std::uint64_t seed, std::size_t bits,
+                    int points_per_bit) {
   if (points_per_bit < 1) throw InputError("an eye diagram needs at least one point per bit");
-  if (span_bits < 1 || span_bits % 2 != 0)
-    throw InputError("an eye diagram spans an even number of bits, at least 2");
-  if (bits < static_cast<std::size_t>(span_bits) + 1)
-    throw InputError("an eye diagram needs more bits than its span");
   CheckPrecoder(target, precoder);
-  const double sigma = SigmaFromSnrDb(snr_db);
-
   std::vector<std::uint8_t> data(bits);
   RandomBits(seed, 0, 0, data);
   // The written block is followed by zeros, so its last m samples still ring into the picture.
@@ -72,12 +66,14 @@ EyeDiagram MakeEyeDiagram(const Target& target, bool precoder, double snr_db, st
   std::vector<double> y(written.size());
   NoiselessSamples(target, written, y);
 
-  // The waveform of the whole block at every point, with a bounded sinc sum, then noise on each point.
+  // The waveform of the whole block at every point, with a bounded sinc sum.
+  EyeWave wave;
+  wave.points_per_bit = points_per_bit;
   const auto per_bit = static_cast<std::size_t>(points_per_bit);
-  std::vector<double> wave(bits * per_bit);
-  for (std::size_t p = 0; p < wave.size(); ++p) {
+  wave.clean.resize(bits * per_bit);
+  for (std::size_t p = 0; p < wave.clean.size(); ++p) {
     if (p % per_bit == 0) {
-      wave[p] = y[p / per_bit];
+      wave.clean[p] = y[p / per_bit];
       continue;
     }
     const double tau = static_cast<double>(p) / points_per_bit;
@@ -89,19 +85,35 @@ EyeDiagram MakeEyeDiagram(const Target& target, bool precoder, double snr_db, st
       const double term = y[j] / (tau - static_cast<double>(j));
       sum += j % 2 == 0 ? term : -term;
     }
-    wave[p] = std::sin(std::numbers::pi * tau) / std::numbers::pi * sum;
+    wave.clean[p] = std::sin(std::numbers::pi * tau) / std::numbers::pi * sum;
   }
-  AddNoise(wave, sigma, seed, 0, 0, wave);
+  wave.unit_noise.resize(wave.clean.size());
+  RandomNormals(seed, 0, 0, wave.unit_noise);
+  return wave;
+}
+
+EyeDiagram MakeEyeDiagram(const Target& target, bool precoder, double snr_db, std::uint64_t seed,
+                          std::size_t bits, int points_per_bit, int span_bits) {
+  if (points_per_bit < 1) throw InputError("an eye diagram needs at least one point per bit");
+  if (span_bits < 1 || span_bits % 2 != 0)
+    throw InputError("an eye diagram spans an even number of bits, at least 2");
+  if (bits < static_cast<std::size_t>(span_bits) + 1)
+    throw InputError("an eye diagram needs more bits than its span");
+  CheckPrecoder(target, precoder);
+  const double sigma = SigmaFromSnrDb(snr_db);
+  const EyeWave wave = MakeEyeWave(target, precoder, seed, bits, points_per_bit);
 
   EyeDiagram eye;
   eye.points_per_trace = span_bits * points_per_bit + 1;
+  const auto per_bit = static_cast<std::size_t>(points_per_bit);
   const std::size_t half = static_cast<std::size_t>(span_bits / 2) * per_bit;
+  eye.values.reserve((bits - static_cast<std::size_t>(span_bits)) *
+                     static_cast<std::size_t>(eye.points_per_trace));
   for (std::size_t k = static_cast<std::size_t>(span_bits / 2);
        k + static_cast<std::size_t>(span_bits / 2) < bits; ++k) {
     const std::size_t from = k * per_bit - half;
-    eye.values.insert(
-        eye.values.end(), wave.begin() + static_cast<std::ptrdiff_t>(from),
-        wave.begin() + static_cast<std::ptrdiff_t>(from + static_cast<std::size_t>(eye.points_per_trace)));
+    for (std::size_t i = from; i < from + static_cast<std::size_t>(eye.points_per_trace); ++i)
+      eye.values.push_back(wave.clean[i] + sigma * wave.unit_noise[i]);
   }
   return eye;
 }

@@ -46,6 +46,17 @@ EyeDiagram MakeEyeDiagram(const Target& target, bool precoder, double snr_db, st
                           std::size_t bits = kDefaultEyeBits, int points_per_bit = kPointsPerBit,
                           int span_bits = 2);
 
+// The waveform behind an eye diagram, split into its noiseless part and the noise at sigma = 1: the noisy
+// waveform at sigma is clean[i] + sigma * unit_noise[i], bit for bit what MakeEyeDiagram's traces hold. Trace
+// k of the eye starts at point (k - span_bits/2) * points_per_bit. A new SNR then needs no new waveform.
+struct EyeWave {
+  int points_per_bit = kPointsPerBit;
+  std::vector<double> clean;  // bits * points_per_bit points from tau = 0
+  std::vector<double> unit_noise;
+};
+EyeWave MakeEyeWave(const Target& target, bool precoder, std::uint64_t seed,
+                    std::size_t bits = kDefaultEyeBits, int points_per_bit = kPointsPerBit);
+
 // |H(f)| = |sum hi e^{-j 2 pi f i}| at `points` frequencies evenly from 0 to 0.5 cycles per bit.
 std::vector<double> MagnitudeResponse(const Target& target, int points);
 

@@ -51,6 +51,13 @@ void EyeDensity::add(std::span<const double> values, int points_per_trace) {
   traces_ += count;
 }
 
+void EyeDensity::fold(const lab::EyeFolder& traces, double sigma) {
+  prepare(traces.points_per_trace());
+  const lab::EyeGrid grid{rows_, top_, rows_ / (top_ - bottom_), column_point_, column_weight_};
+  traces.Fold(sigma, grid, hits_);
+  traces_ += traces.traces();
+}
+
 std::uint32_t EyeDensity::maxHits() const {
   return *std::max_element(hits_.begin(), hits_.end());
 }

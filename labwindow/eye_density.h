@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "labengine/eye_fold.h"
+
 namespace vorlund::labwindow {
 
 // Hit counts of many readback traces laid over one another: the persistence picture of an eye diagram.
@@ -15,6 +17,8 @@ class EyeDensity {
 
   // `values` holds traces of points_per_trace points one after another.
   void add(std::span<const double> values, int points_per_trace);
+  // The folder's traces at `sigma`, each adding the hits `add` would give it.
+  void fold(const lab::EyeFolder& traces, double sigma);
   void clear();
 
   int columns() const { return columns_; }

@@ -11,8 +11,6 @@
 namespace vorlund::labwindow {
 namespace {
 
-constexpr double kQuietSnrDb = 300.0;
-
 bool ThresholdFits(const lab::Target& target, bool precoder) {
   try {
     lab::CheckVariant(target, lab::Variant{lab::DetectorKind::kThreshold, precoder});
@@ -71,9 +69,11 @@ void LabModel::setSettings(const LabSettings& settings) {
   const bool target_changed = settings.target != settings_.target || settings.precoder != settings_.precoder;
   const bool eye_changed =
       target_changed || settings.seed != settings_.seed || settings.snr_db != settings_.snr_db;
+  const bool traces_changed = target_changed || settings.seed != settings_.seed;
   settings_ = settings;
   if (target_changed) rebuildTarget();
   rebuildBlock();
+  if (traces_changed) rebuildEyeTraces();
   if (eye_changed) rebuildEye();
 }
 
@@ -97,24 +97,12 @@ void LabModel::rebuildBlock() {
 }
 
 void LabModel::rebuildEyeTraces() {
-  // The engine's noise is additive and scales with σ: at kQuietSnrDb (σ = 1e-15) the traces are the
-  // noiseless ones to far below a pixel, and their difference from the traces at σ = 1 is the noise.
-  const lab::EyeDiagram quiet =
-      lab::MakeEyeDiagram(settings_.target, settings_.precoder, kQuietSnrDb, settings_.seed);
-  const lab::EyeDiagram unit = lab::MakeEyeDiagram(settings_.target, settings_.precoder, 0.0, settings_.seed);
-  eye_points_per_trace_ = quiet.points_per_trace;
-  eye_clean_ = quiet.values;
-  eye_unit_noise_.resize(unit.values.size());
-  for (std::size_t i = 0; i < unit.values.size(); ++i) eye_unit_noise_[i] = unit.values[i] - quiet.values[i];
-  eye_values_.resize(eye_clean_.size());
+  eye_traces_ = lab::EyeFolder(lab::MakeEyeWave(settings_.target, settings_.precoder, settings_.seed));
 }
 
 void LabModel::rebuildEye() {
-  const double sigma = lab::SigmaFromSnrDb(settings_.snr_db);
-  for (std::size_t i = 0; i < eye_values_.size(); ++i)
-    eye_values_[i] = eye_clean_[i] + sigma * eye_unit_noise_[i];
   eye_.clear();
-  eye_.add(eye_values_, eye_points_per_trace_);
+  eye_.fold(eye_traces_, lab::SigmaFromSnrDb(settings_.snr_db));
 }
 
 }  // namespace vorlund::labwindow

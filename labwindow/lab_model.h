@@ -67,12 +67,9 @@ class LabModel {
   std::vector<lab::ErrorEvent> threshold_events_;
   std::vector<lab::ErrorEvent> viterbi_events_;
   EyeDensity eye_;
-  // The eye's traces split into their noiseless part and the noise at σ = 1, so an SNR step only
-  // rescales the noise instead of rebuilding 20,000 bits of waveform.
-  int eye_points_per_trace_ = 0;
-  std::vector<double> eye_clean_;
-  std::vector<double> eye_unit_noise_;
-  std::vector<double> eye_values_;
+  // The eye's noiseless waveform and its noise at σ = 1, so an SNR step only folds them at the new σ
+  // instead of rebuilding 20,000 bits of waveform.
+  lab::EyeFolder eye_traces_;
   std::vector<double> levels_;
   std::vector<double> thresholds_;
   std::vector<double> response_;
