@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <type_traits>
+
 #include "labwindow/eye_view.h"
 #include "labwindow/lab_model.h"
 #include "labwindow/readback_view.h"
@@ -72,6 +74,49 @@ void BM_LabEyeTracesOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LabEyeTracesOnly)->Unit(benchmark::kMillisecond);
+
+void BM_LabEyeFoldOnly(benchmark::State& state) {
+  LabModel model;
+  for (auto _ : state) {
+    model.setSettings(Step(model.settings()));
+    benchmark::DoNotOptimize(model.eye().maxHits());
+  }
+}
+BENCHMARK(BM_LabEyeFoldOnly)->Unit(benchmark::kMillisecond);
+
+void BM_LabEyeImageOnly(benchmark::State& state) {
+  const LabModel model;
+  for (auto _ : state) {
+    QImage eye = vorlund::labwindow::EyeImage(model.eye());
+    benchmark::DoNotOptimize(eye.constBits());
+  }
+}
+BENCHMARK(BM_LabEyeImageOnly)->Unit(benchmark::kMillisecond);
+
+// Painting alone after a step: each view once, the model already updated.
+template <class View>
+void PaintOnly(benchmark::State& state, int width) {
+  LabModel model;
+  View view(model);
+  view.resize(width, 360);
+  QImage target(width, 360, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    state.PauseTiming();
+    model.setSettings(Step(model.settings()));
+    if constexpr (std::is_same_v<View, vorlund::labwindow::EyeView>) view.refresh();
+    state.ResumeTiming();
+    view.render(&target);
+    benchmark::DoNotOptimize(target.constBits());
+  }
+}
+void BM_LabReadbackPaintOnly(benchmark::State& state) {
+  PaintOnly<vorlund::labwindow::ReadbackView>(state, 720);
+}
+BENCHMARK(BM_LabReadbackPaintOnly)->Unit(benchmark::kMillisecond);
+void BM_LabEyePaintOnly(benchmark::State& state) {
+  PaintOnly<vorlund::labwindow::EyeView>(state, 480);
+}
+BENCHMARK(BM_LabEyePaintOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,6 +14,7 @@ namespace vorlund::lab {
 // Traces folded per pass: their stretch of waveform at one sigma stays in the first-level cache while every
 // column reads it.
 inline constexpr std::size_t kFoldBlock = 256;
+inline constexpr std::size_t kCountCopies = 4;
 
 struct FoldPlan {
   double sigma = 0.0;
@@ -58,6 +59,10 @@ void FoldEye(const FoldPlan& p) {
   const size_t stride = block + p.span_bits + n;
   std::vector<double> values(p.points_per_bit * stride, 0.0);  // [phase * stride + bit - first bit]
   std::vector<int32_t> cells(block);
+  // Counted column by column, so one column's counts are a few neighbouring cache lines, in four copies taken
+  // in turn, so that neighbouring traces landing in the same cell do not wait for each other's increment.
+  const size_t grid_cells = static_cast<size_t>(p.rows) * static_cast<size_t>(p.columns);
+  std::vector<uint32_t> column_hits(kCountCopies * grid_cells, 0);
 
   const auto sigma = hn::Set(d, p.sigma);
   const auto top = hn::Set(d, p.top);
@@ -66,7 +71,6 @@ void FoldEye(const FoldPlan& p) {
   const auto last_row = hn::Set(d, static_cast<double>(p.rows - 1));
   const auto first_row_index = hn::Zero(di32);
   const auto last_row_index = hn::Set(di32, p.rows - 1);
-  const auto columns = hn::Set(di32, p.columns);
 
   for (size_t first = 0; first < p.traces; first += block) {
     const size_t count = std::min(block, p.traces - first);
@@ -86,18 +90,27 @@ void FoldEye(const FoldPlan& p) {
       const double* right =
           values.data() + ((point + 1) % p.points_per_bit) * stride + (point + 1) / p.points_per_bit;
       const auto weight = hn::Set(d, p.column_weight[c]);
-      const auto column = hn::Set(di32, c);
+      const auto column_first_cell = hn::Set(di32, c * p.rows);
       for (size_t i = 0; i < count; i += n) {
         const auto l = hn::LoadU(d, left + i);
         const auto value = hn::Add(l, hn::Mul(weight, hn::Sub(hn::LoadU(d, right + i), l)));
         const auto row = hn::Min(hn::Max(hn::Mul(hn::Sub(top, value), rows_per_unit), zero), last_row);
         // The integer clamp keeps even a NaN, which no finite waveform gives, inside the grid.
         const auto row_index = hn::Min(hn::Max(hn::DemoteTo(di32, row), first_row_index), last_row_index);
-        hn::StoreU(hn::Add(hn::Mul(row_index, columns), column), di32, cells.data() + i);
+        hn::StoreU(hn::Add(row_index, column_first_cell), di32, cells.data() + i);
       }
-      for (size_t i = 0; i < count; ++i) ++p.hits[cells[i]];
+      size_t i = 0;
+      for (; i + kCountCopies <= count; i += kCountCopies)
+        for (size_t copy = 0; copy < kCountCopies; ++copy)
+          ++column_hits[copy * grid_cells + static_cast<size_t>(cells[i + copy])];
+      for (; i < count; ++i) ++column_hits[static_cast<size_t>(cells[i])];
     }
   }
+  for (size_t c = 0; c < static_cast<size_t>(p.columns); ++c)
+    for (size_t row = 0; row < static_cast<size_t>(p.rows); ++row)
+      for (size_t copy = 0; copy < kCountCopies; ++copy)
+        p.hits[row * static_cast<size_t>(p.columns) + c] +=
+            column_hits[copy * grid_cells + c * static_cast<size_t>(p.rows) + row];
 }
 
 }  // namespace vorlund::lab::HWY_NAMESPACE
