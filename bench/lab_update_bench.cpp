@@ -51,6 +51,8 @@ void BM_LabSnrStepPainted(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LabSnrStepPainted)->Unit(benchmark::kMillisecond);
+// Qt hands parts of a smooth image scale to its own worker threads: their CPU time counts here too.
+BENCHMARK(BM_LabSnrStepPainted)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The parts on their own, to say where the time goes.
 void BM_LabBlockOnly(benchmark::State& state) {
@@ -117,6 +119,7 @@ void BM_LabEyePaintOnly(benchmark::State& state) {
   PaintOnly<vorlund::labwindow::EyeView>(state, 480);
 }
 BENCHMARK(BM_LabEyePaintOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabEyePaintOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 

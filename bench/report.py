@@ -44,6 +44,7 @@ FRAME_NS = 1e9 / 60
 LAB_FIGURES = [
     ("lab update per SNR step (block, eye of 20,000 bits)", "BM_LabSnrStep", 0.25),
     ("the same with the readback and eye painted", "BM_LabSnrStepPainted", 0.25),
+    ("the same, CPU of every thread (Qt's painting workers)", "BM_LabSnrStepPainted/process_time", 0.25),
 ]
 
 PROCESS_FIGURES = [

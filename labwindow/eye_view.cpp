@@ -71,21 +71,23 @@ void EyeView::paintEvent(QPaintEvent*) {
   const PlotFrame frame(QRectF(rect()).adjusted(0, line * 1.4, 0, 0), metrics,
                         Axis{-1.0, 1.0, false, tr("time from the sampling instant (bit periods)")},
                         Axis{eye.bottom(), eye.top(), false, tr("value")});
+  const StillKey still{model_.levels(), model_.thresholds(), eye.top(), eye.bottom()};
+  painter.drawImage(QPointF(0.0, 0.0), under_.layer(*this, still, true,
+                                                    [&](QPainter& layer) { frame.drawLabels(layer, text); }));
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(frame.plot(), image_);
-  frame.drawGrid(painter, QColor(255, 255, 255, 40), text);
-
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.save();
-  painter.setClipRect(frame.plot());
-  painter.setPen(QPen(QColor(255, 255, 255, 200), 1.0, Qt::DashLine));
-  for (double level : model_.levels()) painter.drawLine(frame.map(-1.0, level), frame.map(1.0, level));
-  painter.setPen(QPen(colours::kVermillion, 2.0, Qt::DashDotLine));
-  for (double threshold : model_.thresholds())
-    painter.drawLine(frame.map(-1.0, threshold), frame.map(1.0, threshold));
-  painter.setPen(QPen(QColor(255, 255, 255, 120), 1.0, Qt::DotLine));
-  painter.drawLine(frame.map(0.0, eye.bottom()), frame.map(0.0, eye.top()));
-  painter.restore();
+  painter.drawImage(QPointF(0.0, 0.0), over_.layer(*this, still, false, [&](QPainter& layer) {
+    frame.drawGridLines(layer, QColor(255, 255, 255, 40), text);
+    layer.setRenderHint(QPainter::Antialiasing);
+    layer.setClipRect(frame.plot());
+    layer.setPen(QPen(QColor(255, 255, 255, 200), 1.0, Qt::DashLine));
+    for (double level : model_.levels()) layer.drawLine(frame.map(-1.0, level), frame.map(1.0, level));
+    layer.setPen(QPen(colours::kVermillion, 2.0, Qt::DashDotLine));
+    for (double threshold : model_.thresholds())
+      layer.drawLine(frame.map(-1.0, threshold), frame.map(1.0, threshold));
+    layer.setPen(QPen(QColor(255, 255, 255, 120), 1.0, Qt::DotLine));
+    layer.drawLine(frame.map(0.0, eye.bottom()), frame.map(0.0, eye.top()));
+  }));
 
   painter.setPen(text);
   const QString caption = tr("%1 traces, σ = %2; white dashes: noiseless levels%3")

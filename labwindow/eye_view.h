@@ -3,6 +3,10 @@
 #include <QImage>
 #include <QWidget>
 
+#include <vector>
+
+#include "labwindow/layer_cache.h"
+
 namespace vorlund::labwindow {
 
 class EyeDensity;
@@ -31,8 +35,20 @@ class EyeView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // What the layers an SNR step leaves alone show: the labels around the density, and the grid, levels and
+  // thresholds over it.
+  struct StillKey {
+    std::vector<double> levels;
+    std::vector<double> thresholds;
+    double top = 0.0;
+    double bottom = 0.0;
+    friend bool operator==(const StillKey&, const StillKey&) = default;
+  };
+
   const LabModel& model_;
   QImage image_;
+  LayerCache<StillKey> under_;
+  LayerCache<StillKey> over_;
 };
 
 }  // namespace vorlund::labwindow

@@ -75,34 +75,56 @@ double PlotFrame::valueAtX(double widget_x) const {
 }
 
 void PlotFrame::drawGrid(QPainter& painter, const QColor& grid, const QColor& text) const {
+  drawGridLines(painter, grid, text);
+  drawLabels(painter, text);
+}
+
+namespace {
+
+int XTicks(const QRectF& plot, double line) {
+  return std::max(2, static_cast<int>(plot.width() / (line * 4.0)));
+}
+
+int YTicks(const QRectF& plot, double line) {
+  return std::max(2, static_cast<int>(plot.height() / (line * 3.0)));
+}
+
+}  // namespace
+
+void PlotFrame::drawGridLines(QPainter& painter, const QColor& grid, const QColor& frame) const {
+  painter.save();
+  const double line = QFontMetricsF(painter.font()).height();
+  painter.setPen(QPen(grid, 0.0));  // cosmetic: one device pixel at any scale
+  for (double v : TickValues(x_, XTicks(plot_, line))) {
+    const double px = mapX(v);
+    painter.drawLine(QPointF(px, plot_.top()), QPointF(px, plot_.bottom()));
+  }
+  for (double v : TickValues(y_, YTicks(plot_, line))) {
+    const double py = mapY(v);
+    painter.drawLine(QPointF(plot_.left(), py), QPointF(plot_.right(), py));
+  }
+  painter.setPen(QPen(frame, 0.0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(plot_);
+  painter.restore();
+}
+
+void PlotFrame::drawLabels(QPainter& painter, const QColor& text) const {
   painter.save();
   const QFontMetricsF metrics(painter.font());
   const double line = metrics.height();
-  QPen grid_pen(grid, 0.0);  // cosmetic: one device pixel at any scale
-  const int x_ticks = std::max(2, static_cast<int>(plot_.width() / (line * 4.0)));
-  const int y_ticks = std::max(2, static_cast<int>(plot_.height() / (line * 3.0)));
-  for (double v : TickValues(x_, x_ticks)) {
-    const double px = mapX(v);
-    painter.setPen(grid_pen);
-    painter.drawLine(QPointF(px, plot_.top()), QPointF(px, plot_.bottom()));
-    painter.setPen(text);
+  painter.setPen(text);
+  for (double v : TickValues(x_, XTicks(plot_, line))) {
     const QString label = TickLabel(x_, v);
     const double w = metrics.horizontalAdvance(label);
-    painter.drawText(QPointF(px - w / 2.0, plot_.bottom() + line), label);
+    painter.drawText(QPointF(mapX(v) - w / 2.0, plot_.bottom() + line), label);
   }
-  for (double v : TickValues(y_, y_ticks)) {
-    const double py = mapY(v);
-    painter.setPen(grid_pen);
-    painter.drawLine(QPointF(plot_.left(), py), QPointF(plot_.right(), py));
-    painter.setPen(text);
+  for (double v : TickValues(y_, YTicks(plot_, line))) {
     const QString label = TickLabel(y_, v);
-    painter.drawText(
-        QPointF(plot_.left() - metrics.horizontalAdvance(label) - line * 0.3, py + metrics.ascent() / 2.5),
-        label);
+    painter.drawText(QPointF(plot_.left() - metrics.horizontalAdvance(label) - line * 0.3,
+                             mapY(v) + metrics.ascent() / 2.5),
+                     label);
   }
-  painter.setPen(QPen(text, 0.0));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(plot_);
   if (!x_.caption.isEmpty()) {
     const double w = metrics.horizontalAdvance(x_.caption);
     painter.drawText(QPointF(plot_.center().x() - w / 2.0, plot_.bottom() + line * 2.2), x_.caption);

@@ -53,6 +53,9 @@ class PlotFrame {
   double valueAtX(double widget_x) const;
 
   void drawGrid(QPainter& painter, const QColor& grid, const QColor& text) const;
+  // The two halves of drawGrid: the lines and frame inside the plot, the labels and captions around it.
+  void drawGridLines(QPainter& painter, const QColor& grid, const QColor& frame) const;
+  void drawLabels(QPainter& painter, const QColor& text) const;
 
  private:
   double fraction(const Axis& axis, double value) const;

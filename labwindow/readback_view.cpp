@@ -69,27 +69,37 @@ void ReadbackView::paintEvent(QPaintEvent*) {
   const PlotFrame frame(QRectF(rect()).adjusted(0, 0, 0, -rows_height), metrics,
                         Axis{-0.5, span - 0.5, false, tr("time (bit periods)")},
                         Axis{levels.front() - pad, levels.back() + pad, false, tr("value")});
-  frame.drawGrid(painter, grid, text);
+  const StillKey still{block.clean_wave, block.clean_samples, levels, block.points_per_bit,
+                       model_.settings().target.memory()};
+  painter.drawImage(QPointF(0.0, 0.0), under_.layer(*this, still, true, [&](QPainter& layer) {
+    layer.setRenderHint(QPainter::Antialiasing);
+    frame.drawGrid(layer, grid, text);
+  }));
 
   painter.save();
   painter.setClipRect(frame.plot());
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(colours::kOrange, 1.0));
   painter.drawPath(WavePath(frame, block.noisy_wave, block.points_per_bit));
-  painter.setPen(QPen(colours::kBlue, 2.0));
-  painter.drawPath(WavePath(frame, block.clean_wave, block.points_per_bit));
   const double dot = std::max(2.0, line * 0.22);
-  for (int k = 0; k < bits; ++k) {
-    const double x = frame.mapX(k);
-    painter.setPen(QPen(grid, 0.0, Qt::DotLine));
-    painter.drawLine(QPointF(x, frame.plot().top()), QPointF(x, frame.plot().bottom()));
-    painter.setPen(QPen(colours::kBlue, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(frame.map(k, block.clean_samples[static_cast<std::size_t>(k)]), dot * 1.4, dot * 1.4);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colours::kOrange);
+  painter.drawImage(QPointF(0.0, 0.0), over_.layer(*this, still, false, [&](QPainter& layer) {
+    layer.setRenderHint(QPainter::Antialiasing);
+    layer.setClipRect(frame.plot());
+    layer.setBrush(Qt::NoBrush);
+    layer.setPen(QPen(colours::kBlue, 2.0));
+    layer.drawPath(WavePath(frame, block.clean_wave, block.points_per_bit));
+    for (int k = 0; k < bits; ++k) {
+      const double x = frame.mapX(k);
+      layer.setPen(QPen(grid, 0.0, Qt::DotLine));
+      layer.drawLine(QPointF(x, frame.plot().top()), QPointF(x, frame.plot().bottom()));
+      layer.setPen(QPen(colours::kBlue, 1.5));
+      layer.drawEllipse(frame.map(k, block.clean_samples[static_cast<std::size_t>(k)]), dot * 1.4, dot * 1.4);
+    }
+  }));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colours::kOrange);
+  for (int k = 0; k < bits; ++k)
     painter.drawEllipse(frame.map(k, block.noisy_samples[static_cast<std::size_t>(k)]), dot, dot);
-  }
   painter.restore();
 
   // Legend in the plot's top left corner.

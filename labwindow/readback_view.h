@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+#include <vector>
+
+#include "labwindow/layer_cache.h"
+
 namespace vorlund::labwindow {
 
 class LabModel;
@@ -21,7 +25,20 @@ class ReadbackView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // What the layers an SNR step leaves alone show: the grid and labels under the noisy readback, and the
+  // noiseless readback with its samples over it.
+  struct StillKey {
+    std::vector<double> clean_wave;
+    std::vector<double> clean_samples;
+    std::vector<double> levels;
+    int points_per_bit = 0;
+    int memory = 0;
+    friend bool operator==(const StillKey&, const StillKey&) = default;
+  };
+
   const LabModel& model_;
+  LayerCache<StillKey> under_;
+  LayerCache<StillKey> over_;
 };
 
 }  // namespace vorlund::labwindow
