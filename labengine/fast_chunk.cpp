@@ -424,34 +424,33 @@ void ChunkLanes::Unpack(const std::vector<std::uint64_t>& words, std::size_t lan
   }
 }
 
-void ChunkLanes::Prepare(std::size_t steps) {
+LanePlan ChunkLanes::Prepare(std::size_t data_bits, std::size_t steps) {
   // Padded so the traceback's whole-vector loads stay inside.
   survivors_.assign(steps * ((static_cast<std::size_t>(target_.states()) + 7) / 8) + lanes_, 0);
   const std::size_t words = (steps + 63) / 64 * lanes_;
   decided_.assign(words, 0);
   truth_.assign(words, 0);
   errors_.assign(lanes_, 0);
-}
 
-namespace {
-
-LanePlan MakePlan(const Target& target, bool precoder, const std::vector<double>& levels,
-                  const std::vector<std::uint8_t>& branch_level, std::size_t lanes) {
   LanePlan p;
-  p.memory = target.memory();
-  p.states = target.states();
-  p.coefficients = target.coefficients.data();
+  p.memory = target_.memory();
+  p.states = target_.states();
+  p.coefficients = target_.coefficients.data();
   for (int i = 1; i <= p.memory; ++i)
-    if (target.coefficients[static_cast<std::size_t>(i)] % 2 != 0) p.feedback |= std::uint64_t{1} << (i - 1);
-  p.precoder = precoder;
-  p.levels = levels.data();
-  p.level_count = static_cast<int>(levels.size());
-  p.branch_level = branch_level.data();
-  p.lanes = lanes;
+    if (target_.coefficients[static_cast<std::size_t>(i)] % 2 != 0) p.feedback |= std::uint64_t{1} << (i - 1);
+  p.precoder = precoder_;
+  p.levels = levels_.data();
+  p.level_count = static_cast<int>(levels_.size());
+  p.branch_level = branch_level_.data();
+  p.lanes = lanes_;
+  p.data_bits = data_bits;
+  p.steps = steps;
+  p.survivors = survivors_.data();
+  p.decided = decided_.data();
+  p.truth = truth_.data();
+  p.errors = errors_.data();
   return p;
 }
-
-}  // namespace
 
 void ChunkLanes::RunChain(std::uint64_t seed, std::span<const std::uint64_t> chunks, std::size_t data_bits,
                           double sigma) {
@@ -459,8 +458,7 @@ void ChunkLanes::RunChain(std::uint64_t seed, std::span<const std::uint64_t> chu
     throw InputError("a lane run takes 1 to " + std::to_string(lanes_) + " chunks");
   if (data_bits == 0) throw InputError("a chunk needs at least one data bit");
   lanes_used_ = chunks.size();
-  const std::size_t steps = data_bits + static_cast<std::size_t>(target_.memory());
-  Prepare(steps);
+  LanePlan p = Prepare(data_bits, data_bits + static_cast<std::size_t>(target_.memory()));
 
   // The bit streams' states, then the noise streams', each [word][logical lane * lanes + chunk lane]. Lanes
   // beyond the list repeat the first chunk; their results are not read.
@@ -481,18 +479,11 @@ void ChunkLanes::RunChain(std::uint64_t seed, std::span<const std::uint64_t> chu
   words_.assign(words_per_lane * lanes_, 0);
   normals_.assign(kNormalSegment * lanes_, 0.0f);
 
-  LanePlan p = MakePlan(target_, precoder_, levels_, branch_level_, lanes_);
-  p.data_bits = data_bits;
-  p.steps = steps;
   p.sigma = sigma;
   p.stream_state = stream_state_.data();
   p.words = words_.data();
   p.words_per_lane = words_per_lane;
   p.normals = normals_.data();
-  p.survivors = survivors_.data();
-  p.decided = decided_.data();
-  p.truth = truth_.data();
-  p.errors = errors_.data();
   HWY_DYNAMIC_DISPATCH(RunChain)(p);
 }
 
@@ -504,19 +495,12 @@ void ChunkLanes::Detect(std::span<const std::span<const double>> received) {
     if (block.size() != steps) throw InputError("the blocks of a lane run differ in length");
   if (steps == 0) throw InputError("a block needs at least one sample");
   lanes_used_ = received.size();
-  Prepare(steps);
+  LanePlan p = Prepare(steps, steps);
   samples_.assign(steps * lanes_, 0.0);
   for (std::size_t j = 0; j < received.size(); ++j)
     for (std::size_t k = 0; k < steps; ++k) samples_[k * lanes_ + j] = received[j][k];
 
-  LanePlan p = MakePlan(target_, precoder_, levels_, branch_level_, lanes_);
-  p.data_bits = steps;
-  p.steps = steps;
   p.samples = samples_.data();
-  p.survivors = survivors_.data();
-  p.decided = decided_.data();
-  p.truth = truth_.data();
-  p.errors = errors_.data();
   HWY_DYNAMIC_DISPATCH(RunGiven)(p);
 }
 

@@ -9,6 +9,8 @@
 
 namespace vorlund::lab {
 
+struct LanePlan;
+
 // The sweep's work on many chunks at once: each SIMD lane of doubles carries one chunk through bits,
 // precoder, target, noise, Viterbi (add-compare-select across the lanes) and error counting. Per lane it does
 // exactly the arithmetic of the scalar chain (RandomBits, Precode, NoiselessSamples, AddNoise, ViterbiDetect
@@ -47,7 +49,9 @@ class ChunkLanes {
     return (words[(k / 64) * lanes_ + lane] >> (k % 64)) & 1u;
   }
   void Unpack(const std::vector<std::uint64_t>& words, std::size_t lane, std::span<std::uint8_t> out) const;
-  void Prepare(std::size_t steps);
+  // Sizes the buffers for `steps` trellis steps and describes the target, the buffers and the counts to
+  // the per-instruction-set code.
+  LanePlan Prepare(std::size_t data_bits, std::size_t steps);
 
   Target target_;
   bool precoder_;
