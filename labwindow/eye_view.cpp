@@ -72,11 +72,11 @@ void EyeView::paintEvent(QPaintEvent*) {
                         Axis{-1.0, 1.0, false, tr("time from the sampling instant (bit periods)")},
                         Axis{eye.bottom(), eye.top(), false, tr("value")});
   const StillKey still{model_.levels(), model_.thresholds(), eye.top(), eye.bottom()};
-  painter.drawImage(QPointF(0.0, 0.0), under_.layer(*this, still, true,
+  painter.drawImage(QPointF(0.0, 0.0), under_.layer(*this, painter, still, true,
                                                     [&](QPainter& layer) { frame.drawLabels(layer, text); }));
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(frame.plot(), image_);
-  painter.drawImage(QPointF(0.0, 0.0), over_.layer(*this, still, false, [&](QPainter& layer) {
+  painter.drawImage(QPointF(0.0, 0.0), over_.layer(*this, painter, still, false, [&](QPainter& layer) {
     frame.drawGridLines(layer, QColor(255, 255, 255, 40), text);
     layer.setRenderHint(QPainter::Antialiasing);
     layer.setClipRect(frame.plot());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 
@@ -14,11 +15,12 @@ namespace vorlund::labwindow {
 template <class Key>
 class LayerCache {
  public:
-  // The layer at the widget's size for `key`, painted by draw(QPainter&) in widget coordinates when stale.
-  // An opaque layer starts from the widget's background, a transparent one from nothing.
+  // The layer at the widget's size for `key`, painted by draw(QPainter&) in widget coordinates when stale,
+  // with the pixels of the device `onto` paints on (a screen, or an image the widget is rendered into). An
+  // opaque layer starts from the widget's background, a transparent one from nothing.
   template <class Draw>
-  const QImage& layer(const QWidget& widget, const Key& key, bool opaque, Draw&& draw) {
-    const qreal ratio = widget.devicePixelRatioF();
+  const QImage& layer(const QWidget& widget, const QPainter& onto, const Key& key, bool opaque, Draw&& draw) {
+    const qreal ratio = onto.paintEngine()->paintDevice()->devicePixelRatioF();
     const QSize pixels = widget.size() * ratio;
     const qint64 palette = widget.palette().cacheKey();
     if (image_.isNull() || image_.size() != pixels || image_.devicePixelRatio() != ratio ||

@@ -71,7 +71,7 @@ void ReadbackView::paintEvent(QPaintEvent*) {
                         Axis{levels.front() - pad, levels.back() + pad, false, tr("value")});
   const StillKey still{block.clean_wave, block.clean_samples, levels, block.points_per_bit,
                        model_.settings().target.memory()};
-  painter.drawImage(QPointF(0.0, 0.0), under_.layer(*this, still, true, [&](QPainter& layer) {
+  painter.drawImage(QPointF(0.0, 0.0), under_.layer(*this, painter, still, true, [&](QPainter& layer) {
     layer.setRenderHint(QPainter::Antialiasing);
     frame.drawGrid(layer, grid, text);
   }));
@@ -82,7 +82,7 @@ void ReadbackView::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(colours::kOrange, 1.0));
   painter.drawPath(WavePath(frame, block.noisy_wave, block.points_per_bit));
   const double dot = std::max(2.0, line * 0.22);
-  painter.drawImage(QPointF(0.0, 0.0), over_.layer(*this, still, false, [&](QPainter& layer) {
+  painter.drawImage(QPointF(0.0, 0.0), over_.layer(*this, painter, still, false, [&](QPainter& layer) {
     layer.setRenderHint(QPainter::Antialiasing);
     layer.setClipRect(frame.plot());
     layer.setBrush(Qt::NoBrush);
