@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "labengine/noise.h"
 #include "labwindow/eye_density.h"
@@ -30,20 +31,32 @@ QVector<QRgb> EyeColourTable() {
   return table;
 }
 
+namespace {
+
+// log(1 + hits), looked up for the counts most cells hold: an SNR step recolours every cell.
+double LogHits(std::uint32_t hits) {
+  static const std::vector<double> table = [] {
+    std::vector<double> logs(8192);
+    for (std::size_t count = 0; count < logs.size(); ++count)
+      logs[count] = std::log1p(static_cast<double>(count));
+    return logs;
+  }();
+  return hits < table.size() ? table[hits] : std::log1p(static_cast<double>(hits));
+}
+
+}  // namespace
+
 QImage EyeImage(const EyeDensity& density) {
   QImage image(density.columns(), density.rows(), QImage::Format_Indexed8);
   static const QVector<QRgb> table = EyeColourTable();
   image.setColorTable(table);
   const std::uint32_t most = density.maxHits();
-  const double scale = most > 0 ? 254.0 / std::log1p(static_cast<double>(most)) : 0.0;
-  // A table per hit count would be as long as the largest count; the log of the few distinct small
-  // counts dominates, so compute directly.
+  const double scale = most > 0 ? 254.0 / LogHits(most) : 0.0;
   for (int row = 0; row < density.rows(); ++row) {
     uchar* line = image.scanLine(row);
     for (int column = 0; column < density.columns(); ++column) {
       const std::uint32_t hits = density.hits(column, row);
-      line[column] =
-          hits == 0 ? 0 : static_cast<uchar>(1 + std::lround(std::log1p(static_cast<double>(hits)) * scale));
+      line[column] = hits == 0 ? 0 : static_cast<uchar>(1 + std::lround(LogHits(hits) * scale));
     }
   }
   return image;
