@@ -216,3 +216,7 @@ std::string SweepToCsv(const lab::SweepResult& result) {
   }
   return text;
 }
+
+std::string SweepText(const lab::SweepResult& result, const std::string& format) {
+  return format == "csv" ? SweepToCsv(result) : SweepToJson(result).dump(1) + "\n";
+}
