@@ -62,10 +62,15 @@ std::vector<HeldMessage> heldMessages;
 
 void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
-    std::fputs(
-        "vorlund: no display to open (neither X11 nor Wayland); without a window, vorlund-cli prints "
-        "the rows, plots and BER sweeps\n",
-        stderr);
+    // Qt's own reason (the display it tried, say) stays on the one line: it tells a person, and a test's
+    // log, which display failed and why.
+    std::string reason;
+    if (!heldMessages.empty())
+      reason = heldMessages.back().text.section(QLatin1Char('\n'), 0, 0).toStdString();
+    std::fprintf(stderr,
+                 "vorlund: no display to open (neither X11 nor Wayland%s%s); without a window, vorlund-cli "
+                 "prints the rows, plots and BER sweeps\n",
+                 reason.empty() ? "" : ": ", reason.c_str());
     std::fflush(stderr);
     std::_Exit(1);
   }

@@ -16,7 +16,11 @@ fail() {
 x11_cleanup() {
   local status=${1:-$?}
   if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null || true; fi
-  if [[ -n $xvfb_pid ]] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  # Waited for, so the next test's server never meets this one's display while it shuts down.
+  if [[ -n $xvfb_pid ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
   if [[ $status -eq 0 ]]; then
     rm -rf "$x11_work"
   else
@@ -29,11 +33,13 @@ trap x11_cleanup EXIT
 # Starts Xvfb and exports DISPLAY; -displayfd picks a free display and reports it once the server is ready.
 # Other X servers starting or stopping on this machine at the same moment can take that display from under
 # it, so it counts as started only once a client has connected, and is started afresh otherwise.
+# -noreset: without it the server resets when that probing client leaves, and a program connecting during
+# the reset is turned away.
 start_xvfb() {
   local attempt display _
   for attempt in 1 2 3; do
     rm -f "$x11_work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$x11_work/display" >"$x11_work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$x11_work/display" >"$x11_work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     display=""
     for _ in $(seq 100); do
