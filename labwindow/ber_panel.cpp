@@ -28,6 +28,14 @@
 namespace vorlund::labwindow {
 namespace {
 
+// Wraps its text in the room it has, three lines, and asks for no height-for-width: a wrapping label
+// makes the tiles of every view at once ask for their preferred heights and scroll where they fit.
+class StatusLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  bool hasHeightForWidth() const override { return false; }
+};
+
 constexpr QSize kExportSize{1200, 800};
 constexpr double kExportPixelRatio = 2.0;
 
@@ -94,7 +102,7 @@ BerPanel::BerPanel(QWidget* parent)
       export_png_(new QPushButton(tr("Export P&NG…"), this)),
       export_svg_(new QPushButton(tr("Export SV&G…"), this)),
       progress_(new QProgressBar(this)),
-      status_(new QLabel(this)),
+      status_(new StatusLabel(this)),
       plot_(new BerPlot(chart_, this)),
       runner_(new SweepRunner(this)) {
   setAccessibleName(tr("BER curve panel"));
@@ -168,22 +176,34 @@ BerPanel::BerPanel(QWidget* parent)
   progress_->setAccessibleName(tr("Sweep progress"));
   status_->setAccessibleName(tr("Sweep status"));
   status_->setWordWrap(true);
+  status_->setMinimumHeight(3 * status_->fontMetrics().lineSpacing());
+  status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  auto* side = new QVBoxLayout;
-  side->addWidget(targets);
-  side->addWidget(variants);
-  side->addWidget(limits);
-  side->addWidget(start_);
-  side->addWidget(cancel_);
-  side->addWidget(progress_);
-  side->addWidget(status_);
-  side->addStretch();
-  side->addWidget(export_csv_);
-  side->addWidget(export_png_);
-  side->addWidget(export_svg_);
+  // Two short columns rather than one tall one: with every view at once the panel shares the window's
+  // height with two rows of views and must still fit a 1024-pixel screen.
+  auto* choices = new QVBoxLayout;
+  choices->addWidget(targets);
+  choices->addWidget(variants);
+  choices->addStretch();
+  auto* run = new QVBoxLayout;
+  run->addWidget(limits);
+  run->addWidget(start_);
+  run->addWidget(cancel_);
+  run->addWidget(progress_);
+  run->addWidget(status_);
+  run->addStretch();
+  auto* exports = new QHBoxLayout;
+  exports->addStretch();
+  exports->addWidget(export_csv_);
+  exports->addWidget(export_png_);
+  exports->addWidget(export_svg_);
+  auto* picture = new QVBoxLayout;
+  picture->addWidget(plot_, 1);
+  picture->addLayout(exports);
   auto* layout = new QHBoxLayout(this);
-  layout->addLayout(side);
-  layout->addWidget(plot_, 1);
+  layout->addLayout(choices);
+  layout->addLayout(run);
+  layout->addLayout(picture, 1);
 
   connect(start_, &QPushButton::clicked, this, &BerPanel::startSweep);
   connect(cancel_, &QPushButton::clicked, this, &BerPanel::cancelSweep);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSlider>
@@ -17,6 +18,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -76,7 +78,8 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   }
   auto* close = new QShortcut(QKeySequence::Close, this);
   connect(close, &QShortcut::activated, this, &QWidget::close);
-  resize(1180, 780);
+  const QRect available = screen()->availableGeometry();
+  resize(std::min(1180, available.width()), std::min(780, available.height()));
 }
 
 QWidget* LabWindow::buildControls() {
@@ -219,8 +222,13 @@ void LabWindow::buildViews() {
   tile_grid_->setRowStretch(0, 2);
   tile_grid_->setRowStretch(1, 2);
   tile_grid_->setRowStretch(2, 3);
+  // On a screen too small for every view at once the tiles scroll, rather than the window outgrowing it.
+  tile_scroll_ = new QScrollArea;
+  tile_scroll_->setWidget(tiles_);
+  tile_scroll_->setWidgetResizable(true);
+  tile_scroll_->setFrameShape(QFrame::NoFrame);
   views_->addWidget(tabs_);
-  views_->addWidget(tiles_);
+  views_->addWidget(tile_scroll_);
   setAllViews(false);
 }
 
@@ -236,7 +244,7 @@ void LabWindow::setAllViews(bool all) {
     tile_grid_->addWidget(response_, 1, 1);
     tile_grid_->addWidget(ber_, 2, 0, 1, 2);
     for (QWidget* page : pages) page->show();
-    views_->setCurrentWidget(tiles_);
+    views_->setCurrentWidget(tile_scroll_);
   } else {
     for (int i = 0; i < 5; ++i) tabs_->addTab(pages[i], titles[i]);
     views_->setCurrentWidget(tabs_);

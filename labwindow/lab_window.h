@@ -10,6 +10,7 @@ class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QSlider;
 class QSpinBox;
 class QStackedWidget;
@@ -77,6 +78,7 @@ class LabWindow : public QWidget {
   QStackedWidget* views_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   QWidget* tiles_ = nullptr;
+  QScrollArea* tile_scroll_ = nullptr;
   QGridLayout* tile_grid_ = nullptr;
 };
 

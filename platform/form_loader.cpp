@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/button.h"
+#include "platform/caption_control.h"
 #include "platform/class_registry.h"
 #include "platform/exception.h"
 #include "platform/form.h"
 #include "platform/form_class.h"
-#include "platform/label.h"
 #include "platform/private/widget_of.h"
 
 namespace {
@@ -43,15 +43,14 @@ const TPublishedField& FieldFor(const TFormClass& formClass, const std::string& 
 }
 
 TFont* FontOf(TControl& control) {
-  if (auto* label = dynamic_cast<TLabel*>(&control)) return label->Font();
-  if (auto* button = dynamic_cast<TButton*>(&control)) return button->Font();
-  return nullptr;
+  auto* captioned = dynamic_cast<TCaptionControl*>(&control);
+  return captioned ? captioned->Font() : nullptr;
 }
 
 void SetCaptionOf(TControl& control, const char* caption) {
-  if (auto* label = dynamic_cast<TLabel*>(&control)) return label->SetCaption(caption);
-  if (auto* button = dynamic_cast<TButton*>(&control)) return button->SetCaption(caption);
-  throw Exception("Control " + control.Name() + " has no Caption");
+  auto* captioned = dynamic_cast<TCaptionControl*>(&control);
+  if (!captioned) throw Exception("Control " + control.Name() + " has no Caption");
+  captioned->SetCaption(caption);
 }
 
 TControl& CreateControl(TForm& form, const TFormClass& formClass, const TControlDescription& description) {

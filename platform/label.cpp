@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 
-#include "platform/private/qt_bridge.h"
 #include "platform/private/widget_of.h"
 
 namespace {
@@ -14,34 +13,22 @@ QLabel* LabelWidget(const TControl& control) {
 
 }  // namespace
 
-TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel), font_(std::make_unique<TFont>()) {
+TLabel::TLabel(TComponent* owner) : TCaptionControl(owner, new QLabel) {
   QLabel* label = LabelWidget(*this);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setMargin(0);
   label->setIndent(0);
-  font_->SetOnChange([this] { FontChanged(); });
   FontChanged();
 }
 
 TLabel::~TLabel() = default;
 
-void TLabel::SetCaption(std::string_view caption) {
-  caption_ = caption;
-  const QString text = FromCp1252(caption_);
+// A label has nothing to focus, so its mnemonic does nothing; it shows the caption without the marks.
+void TLabel::ShowCaption(const QString&, const QString& shown) {
   QLabel* label = LabelWidget(*this);
-  label->setText(text);
-  label->setAccessibleName(text);
+  label->setText(shown);
   const QFontMetrics metrics(label->font());
-  SetWidth(metrics.horizontalAdvance(text));
+  SetWidth(metrics.horizontalAdvance(shown));
   SetHeight(metrics.height());
-}
-
-void TLabel::FontChanged() {
-  QLabel* label = LabelWidget(*this);
-  label->setFont(ToQFont(RecordOf(*font_)));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, ToQColor(font_->Color()));
-  label->setPalette(palette);
-  SetCaption(caption_);
 }

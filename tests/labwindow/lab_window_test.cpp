@@ -4,6 +4,8 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -153,6 +155,23 @@ TEST(LabTrellis, KeyboardAndPointerShowAStatesPathMetric) {
   ASSERT_TRUE(trellis->current().has_value());
   EXPECT_NE(*trellis->current(), (TrellisView::Node{3, 1}));
   EXPECT_EQ(Control<QLabel>(lab, "Trellis state")->text(), trellis->describe(*trellis->current()));
+}
+
+TEST(LabWindow, EveryViewAtOnceFitsA1280By1024Screen) {
+  LabWindow lab;
+  lab.setAllViews(true);
+  lab.resize(1280, 1024);
+  lab.show();
+  Control<QLabel>(lab, "Sweep status")->setText("Sweep cancelled; the points shown so far are kept.");
+  QApplication::processEvents();
+  QScrollArea* tiles = nullptr;
+  for (auto* scroll : lab.findChildren<QScrollArea*>())
+    if (scroll->widget() != nullptr && scroll->widget()->findChild<BerPanel*>() != nullptr) tiles = scroll;
+  ASSERT_NE(tiles, nullptr);
+  EXPECT_EQ(tiles->verticalScrollBar()->maximum(), 0) << "views " << tiles->widget()->height() << " high in "
+                                                      << tiles->viewport()->height();
+  EXPECT_EQ(tiles->horizontalScrollBar()->maximum(), 0) << "views " << tiles->widget()->width() << " wide in "
+                                                        << tiles->viewport()->width();
 }
 
 TEST(LabWindow, EveryControlHasAnAccessibleName) {

@@ -53,6 +53,18 @@ settle() {
   fail "the lab did not settle within 90 s"
 }
 
+# Fails unless the window lies wholly on the 1280 x 1024 screen.
+check_on_screen() {
+  local id=$1 info x y w h
+  info=$(xwininfo -id "$id")
+  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  ((x >= 0 && y >= 0 && x + w <= 1280 && y + h <= 1024)) ||
+    fail "the lab window (${w} x ${h} at ${x},${y}) does not fit the 1280 x 1024 screen"
+}
+
 start_xvfb
 start_app "$bin"
 main=$(find_window)
@@ -68,6 +80,7 @@ xdotool key ctrl+l
 lab=$(find_lab)
 xdotool windowfocus --sync "$lab"
 capture "$lab" "$x11_work/lab.ppm"
+check_on_screen "$lab"
 
 # Alt+S puts the focus on the SNR slider; Page Up raises it by 1 dB a press.
 xdotool key alt+s
@@ -78,6 +91,9 @@ if [[ -n ${VORLUND_LAB_SCREENSHOT:-} ]]; then
   # Every view at once (Alt+A), then a sweep (Alt+R starts it) left to finish.
   xdotool key alt+a
   sleep 1  # the views move into their tiles before the sweep's button takes the key
+  check_on_screen "$lab"
+  # As large as the screen allows, so the picture shows every view whole.
+  xdotool windowmove --sync "$lab" 0 0 windowsize --sync "$lab" 1280 1024
   xdotool key alt+r
   settle "$lab" "$x11_work/lab-shot.ppm"
   convert "$x11_work/lab-shot.ppm" -strip "png:$VORLUND_LAB_SCREENSHOT"
