@@ -20,8 +20,6 @@ constexpr int kPlotTop = 40;
 constexpr int kValueLabelGap = 4;
 constexpr int kCaptionTop = 5;
 constexpr int kCaptionGapBelowPlot = 5;
-constexpr int kRowsAbovePlot = 18;
-constexpr int kRowsGapBelowPlot = 20;
 // The macron of the code page: a bar that a "1" printed over it turns into a barred 1.
 constexpr char kMacron = static_cast<char>(175);
 constexpr char kDigitZero = 48;
@@ -116,8 +114,8 @@ void TForm1::PlaceLabels() {
 void TForm1::PrintDigitRows() {
   const int left = xmg->Left();
   const int right = xmg->Left() + xmg->Width() / 2;
-  const int above = xmg->Top() - kRowsAbovePlot;
-  const int below = xmg->Top() + xmg->Height() + kRowsGapBelowPlot;
+  const int above = xmg->Top() - kDigitRowsAbovePlot;
+  const int below = xmg->Top() + xmg->Height() + kDigitRowsBelowPlot;
   DigitRow row;
 
   BuildDigitRow(row, RawData);

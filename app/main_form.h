@@ -6,6 +6,10 @@
 #include "platform/form_class.h"
 #include "platform/label.h"
 
+// The digit rows stand this far above the plot's top edge and below its bottom edge.
+inline constexpr int kDigitRowsAbovePlot = 18;
+inline constexpr int kDigitRowsBelowPlot = 20;
+
 // The program's one window: the plot area, the value and row captions, and the button that starts a run.
 class TForm1 : public TForm {
  public:

@@ -4,10 +4,6 @@
 
 namespace {
 
-// Bitmap 1 is set up alongside bitmap 0 but never drawn into.
-constexpr int kPlotBitmap = 0;
-constexpr int kSpareBitmap = 1;
-
 PlotSurface PlotBitmap() {
   return {Form1->xmg->Rows[kPlotBitmap], kPlotWidth, kPlotHeight};
 }
@@ -22,12 +18,16 @@ void SetUpPlot() {
   }
   for (const PlotColour& colour : kPlotColours)
     xmg.PalData[colour.index] = {colour.red, colour.green, colour.blue, 0};
-  // A new palette moves the pixels, so each bitmap's row table is rebuilt after it.
-  xmg.AssignPalette(kPlotBitmap);
-  xmg.ResizeBmp(kPlotBitmap, kPlotWidth, kPlotHeight);
-  xmg.AssignPalette(kSpareBitmap);
-  xmg.ResizeBmp(kSpareBitmap, kPlotWidth, kPlotHeight);
+  AttachPlotPalette();
   ShowPlot();
+}
+
+void AttachPlotPalette() {
+  TXImage3& xmg = *Form1->xmg;
+  for (int k : {kPlotBitmap, kSpareBitmap}) {
+    xmg.AssignPalette(k);
+    xmg.ResizeBmp(k, kPlotWidth, kPlotHeight);
+  }
 }
 
 void DrawBackground() {

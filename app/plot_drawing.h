@@ -28,11 +28,26 @@ struct PlotColour {
   std::uint8_t blue;
 };
 
-// Field, grid, grey, frame, the +1 and -1 levels, the span bounds, trace and markers; every other index
-// of the window's palette is black.
+// The colour indices the plot draws with, by what each draws.
+inline constexpr int kFieldColour = 0;
+inline constexpr int kFineGridColour = 2;
+// Set in the palette, though no plot element is drawn in it.
+inline constexpr int kGreyColour = 8;
+// The frame and centre cross.
+inline constexpr int kFrameColour = 10;
+// The +1 and -1 levels.
+inline constexpr int kLevelColour = 11;
+// The sampling span's bounds.
+inline constexpr int kSpanColour = 12;
+inline constexpr int kTraceColour = 14;
+inline constexpr int kMarkerColour = 15;
+
+// Black, dark green, grey, green, cyan, red, yellow and white; every other index of the window's palette is
+// black.
 inline constexpr PlotColour kPlotColours[] = {
-    {0, 0, 0, 0},      {2, 0, 128, 0},  {8, 128, 128, 128}, {10, 0, 255, 0},
-    {11, 0, 255, 255}, {12, 255, 0, 0}, {14, 255, 255, 0},  {15, 255, 255, 255},
+    {kFieldColour, 0, 0, 0},     {kFineGridColour, 0, 128, 0},   {kGreyColour, 128, 128, 128},
+    {kFrameColour, 0, 255, 0},   {kLevelColour, 0, 255, 255},    {kSpanColour, 255, 0, 0},
+    {kTraceColour, 255, 255, 0}, {kMarkerColour, 255, 255, 255},
 };
 
 // Surface row of a trace value: +1, 0 and -1 land on rows 320, 200 and 80. Formed in double from the

@@ -6,12 +6,12 @@
 #include <random>
 #include <vector>
 
-#include "bench/heap_peak.h"
 #include "bench/lab_baseline.h"
 #include "labengine/fast_chunk.h"
 #include "labengine/lane_stream.h"
 #include "labengine/sweep.h"
 #include "labengine/target.h"
+#include "support/counting_new.h"
 
 namespace {
 
@@ -128,10 +128,10 @@ void BM_SweepMemory(benchmark::State& state) {
   control.threads = 2;
   double peak = 0;
   for (auto _ : state) {
-    const std::size_t before = vorlund::bench::LiveHeapBytes();
-    vorlund::bench::ResetHeapPeak();
+    const std::size_t before = LiveHeapBytes();
+    ResetHeapPeak();
     benchmark::DoNotOptimize(vorlund::lab::RunSweep(parameters, {}, control).points[0].bit_errors);
-    peak = static_cast<double>(vorlund::bench::HeapPeakBytes() - before);
+    peak = static_cast<double>(HeapPeakBytes() - before);
   }
   state.counters["peak_heap_bytes"] = peak;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * parameters.max_bits));

@@ -102,7 +102,7 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
       ->add_option("--format", options.format, "json (all counts, for ber-merge) or csv (one line per point)")
       ->check(CLI::IsMember({"json", "csv"}))
       ->capture_default_str();
-  command->add_option("--out", options.out, "Write to FILE (whole or not at all) instead of standard output");
+  AddOutOption(*command, options.out);
   command->add_flag("--quiet,-q", options.quiet, "No progress on standard error");
   return command;
 }
@@ -132,8 +132,7 @@ int RunBer(const BerOptions& options) {
   const lab::SweepResult result = lab::RunSweep(*parameters, shard, control);
   report.Finish();
 
-  const std::string text = options.format == "csv" ? SweepToCsv(result) : SweepToJson(result).dump(1) + "\n";
-  if (!output.Write(text) || !output.Finish()) return Fail(output.Error());
+  if (!output.Write(SweepText(result, options.format)) || !output.Finish()) return Fail(output.Error());
   if (result.partial) return Fail("interrupted: wrote the points done so far, marked partial");
   return kExitDone;
 }

@@ -53,6 +53,11 @@ struct MergeOptions {
 CLI::App* AddMergeCommand(CLI::App& app, MergeOptions& options);
 int RunMerge(const MergeOptions& options);
 
+// --out of the commands that write text: standard output unless a file is named (see Output).
+inline CLI::Option* AddOutOption(CLI::App& command, std::string& path) {
+  return command.add_option("--out", path, "Write to FILE (whole or not at all) instead of standard output");
+}
+
 // "vorlund-cli: message" on standard error; `command` names the --help to look at for usage errors.
 int Fail(const std::string& message);
 int UsageFailure(const std::string& command, const std::string& message);

@@ -15,7 +15,9 @@ int UsageFailure(const std::string& command, const std::string& message) {
   return kExitUsage;
 }
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunCommandLine(int argc, char** argv) {
   CLI::App app("Vorlund's PR4 read channel without a window: rows, plots and BER sweeps.", "vorlund-cli");
   app.set_version_flag("--version", "vorlund-cli " VORLUND_VERSION);
   app.require_subcommand(1);
@@ -49,14 +51,21 @@ int main(int argc, char** argv) {
     return UsageFailure(command, error.what());
   }
 
+  if (rowsCommand->parsed()) return RunRows(rows);
+  if (plotCommand->parsed()) return RunPlot(plot);
+  if (berCommand->parsed()) return RunBer(ber);
+  if (mergeCommand->parsed()) return RunMerge(merge);
+  return UsageFailure("", "no command given");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   // Whatever the commands do not handle themselves (memory running out) still ends with a message and 1.
   try {
-    if (rowsCommand->parsed()) return RunRows(rows);
-    if (plotCommand->parsed()) return RunPlot(plot);
-    if (berCommand->parsed()) return RunBer(ber);
-    if (mergeCommand->parsed()) return RunMerge(merge);
+    return RunCommandLine(argc, argv);
   } catch (const std::exception& error) {
-    return Fail(error.what());
+    std::fprintf(stderr, "vorlund-cli: %s\n", error.what());
   }
-  return UsageFailure("", "no command given");
+  return kExitFailed;
 }

@@ -72,11 +72,14 @@ CLI::App* AddMergeCommand(CLI::App& app, MergeOptions& options) {
   command->add_option("--format", options.format, "json or csv")
       ->check(CLI::IsMember({"json", "csv"}))
       ->capture_default_str();
-  command->add_option("--out", options.out, "Write to FILE (whole or not at all) instead of standard output");
+  AddOutOption(*command, options.out);
   return command;
 }
 
 int RunMerge(const MergeOptions& options) {
+  Output output(options.out);
+  if (!output.Error().empty()) return Fail(output.Error());
+
   std::vector<ShardFile> files(options.shards.size());
   for (std::size_t k = 0; k < files.size(); ++k)
     if (const std::string error = ReadShard(options.shards[k], files[k]); !error.empty()) return Fail(error);
@@ -96,9 +99,6 @@ int RunMerge(const MergeOptions& options) {
   }
   if (shardsPresent < files.front().result.shards.front().count) merged->partial = true;
 
-  Output output(options.out);
-  const std::string text =
-      options.format == "csv" ? SweepToCsv(*merged) : SweepToJson(*merged).dump(1) + "\n";
-  if (!output.Write(text) || !output.Finish()) return Fail(output.Error());
+  if (!output.Write(SweepText(*merged, options.format)) || !output.Finish()) return Fail(output.Error());
   return kExitDone;
 }

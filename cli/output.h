@@ -7,6 +7,7 @@ class WholeFile;
 
 // A command's output: standard output when the path is empty or "-", else a file that appears whole or
 // not at all (see pngfile/whole_file.h). Text is passed on in pieces, so long outputs are not held whole.
+// Commands open it before their work and check Error(), so an output that cannot be written fails first.
 class Output {
  public:
   explicit Output(const std::string& path);

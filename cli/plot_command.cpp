@@ -51,6 +51,7 @@ int RunPlot(const PlotOptions& options) {
 
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kPlotWidth) * kPlotHeight);
   std::vector<std::uint8_t*> rows;
+  rows.reserve(kPlotHeight);
   for (int y = 0; y < kPlotHeight; ++y)
     rows.push_back(pixels.data() + static_cast<std::size_t>(y) * kPlotWidth);
   const PlotSurface surface{rows.data(), kPlotWidth, kPlotHeight};

@@ -33,8 +33,9 @@ SweepReport::SweepReport(bool quiet, std::size_t points)
 
 void SweepReport::Progress(const vorlund::lab::SweepProgress& progress) {
   if (mode_ != Mode::kBar) return;
-  const double fraction =
-      progress.chunks_total == 0 ? 0.0 : static_cast<double>(progress.chunks_done) / progress.chunks_total;
+  const double fraction = progress.chunks_total == 0 ? 0.0
+                                                     : static_cast<double>(progress.chunks_done) /
+                                                           static_cast<double>(progress.chunks_total);
   const int filled = static_cast<int>(fraction * kBarWidth);
   std::string bar(static_cast<std::size_t>(filled), '#');
   bar.resize(kBarWidth, '.');

@@ -69,7 +69,7 @@ CLI::App* AddRowsCommand(CLI::App& app, RowsOptions& options) {
   command->add_option("--format", options.format, "text, csv or json")
       ->check(CLI::IsMember({"text", "csv", "json"}))
       ->capture_default_str();
-  command->add_option("--out", options.out, "Write to FILE (whole or not at all) instead of standard output");
+  AddOutOption(*command, options.out);
   return command;
 }
 
@@ -81,6 +81,7 @@ int RunRows(const RowsOptions& options) {
     return UsageFailure("rows", std::string("--runs: ") + error.what());
   }
   Output output(options.out);
+  if (!output.Error().empty()) return Fail(output.Error());
   const bool json = options.format == "json";
   output.Write(json ? "[\n" : options.format == "csv" ? CsvHeader() : "");
 

@@ -71,14 +71,14 @@ lab::SweepParameters ParametersFromJson(const json& j) {
   std::vector<lab::Variant> variants;
   for (const json& v : j.at("variants")) variants.push_back(lab::ParseVariant(v.get<std::string>()));
   // Every member named, so none comes from a default.
-  const lab::SweepParameters p{.target = lab::MakeTarget(target.at("coefficients").get<std::vector<int>>(),
-                                                         target.at("name").get<std::string>()),
-                               .snr_db = j.at("snr_db").get<std::vector<double>>(),
-                               .variants = std::move(variants),
-                               .seed = j.at("seed").get<std::uint64_t>(),
-                               .min_errors = j.at("min_errors").get<std::uint64_t>(),
-                               .max_bits = j.at("max_bits").get<std::uint64_t>(),
-                               .chunk_bits = j.at("chunk_bits").get<std::uint64_t>()};
+  lab::SweepParameters p{.target = lab::MakeTarget(target.at("coefficients").get<std::vector<int>>(),
+                                                   target.at("name").get<std::string>()),
+                         .snr_db = j.at("snr_db").get<std::vector<double>>(),
+                         .variants = std::move(variants),
+                         .seed = j.at("seed").get<std::uint64_t>(),
+                         .min_errors = j.at("min_errors").get<std::uint64_t>(),
+                         .max_bits = j.at("max_bits").get<std::uint64_t>(),
+                         .chunk_bits = j.at("chunk_bits").get<std::uint64_t>()};
   lab::CheckSweepParameters(p);
   return p;
 }
@@ -208,11 +208,26 @@ std::string SweepToCsv(const lab::SweepResult& result) {
                   static_cast<unsigned long long>(point.bits),
                   static_cast<unsigned long long>(point.bit_errors), point.ber(), interval.lower,
                   interval.upper, distances.For(point.variant.precoder).squared_minimum);
-    text += CsvField(result.parameters.target.name) + "," +
-            CsvField(lab::FormatCoefficients(result.parameters.target)) + "," +
-            std::string(lab::DetectorName(point.variant.detector)) + "," +
-            (point.variant.precoder ? "on" : "off") + "," + figures + "," + events + "," +
-            EndName(point.end) + "," + shards + "\n";
+    text.append(CsvField(result.parameters.target.name))
+        .append(",")
+        .append(CsvField(lab::FormatCoefficients(result.parameters.target)))
+        .append(",")
+        .append(lab::DetectorName(point.variant.detector))
+        .append(",")
+        .append(point.variant.precoder ? "on" : "off")
+        .append(",")
+        .append(figures)
+        .append(",")
+        .append(events)
+        .append(",")
+        .append(EndName(point.end))
+        .append(",")
+        .append(shards)
+        .append("\n");
   }
   return text;
+}
+
+std::string SweepText(const lab::SweepResult& result, const std::string& format) {
+  return format == "csv" ? SweepToCsv(result) : SweepToJson(result).dump(1) + "\n";
 }

@@ -20,3 +20,7 @@ vorlund::lab::SweepResult SweepFromJson(const nlohmann::json& json);
 
 // One line per point with the figures (no histogram); a cancelled point's "end" is "stopped".
 std::string SweepToCsv(const vorlund::lab::SweepResult& result);
+
+// The file `ber` and `ber-merge` write for --format: "csv", or else JSON indented by one; either ends in a
+// newline.
+std::string SweepText(const vorlund::lab::SweepResult& result, const std::string& format);

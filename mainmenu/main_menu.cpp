@@ -33,12 +33,6 @@ namespace vorlund::mainmenu {
 
 namespace {
 
-// Where the window prints its digit rows, above and below the plot.
-constexpr int kRowsAbovePlot = 18;
-constexpr int kRowsBelowPlot = 20;
-// The bitmap the plot is drawn in and shown from, and the spare one that gets the same palette.
-constexpr int kPlotBitmap = 0;
-constexpr int kSpareBitmap = 1;
 constexpr int kPaletteEntries = 256;
 
 const char* const kAboutText =
@@ -218,11 +212,7 @@ void MainMenu::LoadPalette(const QString& name) {
 
 // A new palette gives the bitmaps new pixel memory, so the plot is drawn again: the same run, new colours.
 void MainMenu::RecolourPlot() {
-  TXImage3& xmg = *form_.xmg;
-  for (const int k : {kPlotBitmap, kSpareBitmap}) {
-    xmg.AssignPalette(k);
-    xmg.ResizeBmp(k, kPlotWidth, kPlotHeight);
-  }
+  AttachPlotPalette();
   DrawBackground();
   if (runs_ > 0) {
     DrawTrace();
@@ -254,8 +244,8 @@ DigitGrid MainMenu::Digits() const {
   const std::string row(kBits, '0');
   return {.leftHalf = plot.Left(),
           .rightHalf = plot.Left() + plot.Width() / 2,
-          .upperRow = plot.Top() - kRowsAbovePlot,
-          .lowerRow = plot.Top() + plot.Height() + kRowsBelowPlot,
+          .upperRow = plot.Top() - kDigitRowsAbovePlot,
+          .lowerRow = plot.Top() + plot.Height() + kDigitRowsBelowPlot,
           .advance = canvas.TextWidth(row) / static_cast<double>(kBits),
           .height = canvas.TextHeight(row)};
 }

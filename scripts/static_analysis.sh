@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/default}"
-dirs=(app imagectl raster platform labwindow labengine pngfile palettes mainmenu cli)
+dirs=(app imagectl raster platform labwindow labengine pngfile palettes mainmenu cli support)
 
 if [ ! -f "$build/compile_commands.json" ]; then
   echo "no $build/compile_commands.json: configure that build first (cmake --preset default)" >&2

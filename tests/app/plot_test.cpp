@@ -19,7 +19,7 @@
 #include "platform/private/widget_of.h"
 #include "tests/app/program_window.h"
 #include "tests/platform/support/ui_driver.h"
-#include "tests/reliability/counting_new.h"
+#include "support/counting_new.h"
 
 namespace {
 

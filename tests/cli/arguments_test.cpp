@@ -2,10 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
+
+// A text a reader must refuse, and the reason it must give.
+struct Refusal {
+  const char* text;
+  const char* reason;
+};
+
+template <class Read>
+void ExpectRefusals(Read read, std::span<const Refusal> cases) {
+  for (const Refusal& c : cases) {
+    try {
+      read(c.text);
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const UsageError& error) {
+      EXPECT_STREQ(error.what(), c.reason) << c.text;
+    }
+  }
+}
 
 TEST(ParseRunList, ListsRunsAscendingOnce) {
   struct Case {
@@ -25,11 +45,7 @@ TEST(ParseRunList, ListsRunsAscendingOnce) {
 }
 
 TEST(ParseRunList, RefusesWhatIsNotARunWithTheReason) {
-  struct Case {
-    const char* text;
-    const char* reason;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"0", "runs start at 1"},
       {"0-3", "runs start at 1"},
       {"5-2", "range 5-2 runs backwards"},
@@ -44,14 +60,7 @@ TEST(ParseRunList, RefusesWhatIsNotARunWithTheReason) {
       {"100000001", "runs go up to 100000000"},
       {"99999999999999999999999", "\"99999999999999999999999\" is not a run number"},
   };
-  for (const Case& c : cases) {
-    try {
-      ParseRunList(c.text);
-      ADD_FAILURE() << c.text << " was accepted";
-    } catch (const UsageError& error) {
-      EXPECT_STREQ(error.what(), c.reason) << c.text;
-    }
-  }
+  ExpectRefusals([](std::string_view text) { ParseRunList(text); }, cases);
 }
 
 TEST(ParseSnrList, ReadsRangesAndLists) {
@@ -73,11 +82,7 @@ TEST(ParseSnrList, ReadsRangesAndLists) {
 }
 
 TEST(ParseSnrList, RefusesBadRangesWithTheReason) {
-  struct Case {
-    const char* text;
-    const char* reason;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"1:0:3", "the step of \"1:0:3\" is not above 0"},
       {"1:-1:3", "the step of \"1:-1:3\" is not above 0"},
       {"3:1:1", "the range \"3:1:1\" runs backwards"},
@@ -89,14 +94,7 @@ TEST(ParseSnrList, RefusesBadRangesWithTheReason) {
       {"inf", "\"inf\" is not a number"},
       {"0:1e-9:1", "\"0:1e-9:1\" has more than 10000 points"},
   };
-  for (const Case& c : cases) {
-    try {
-      ParseSnrList(c.text);
-      ADD_FAILURE() << c.text << " was accepted";
-    } catch (const UsageError& error) {
-      EXPECT_STREQ(error.what(), c.reason) << c.text;
-    }
-  }
+  ExpectRefusals([](std::string_view text) { ParseSnrList(text); }, cases);
 }
 
 TEST(ParseCount, TakesPlainAndScientificWholeNumbers) {
@@ -117,11 +115,7 @@ TEST(ParseCount, TakesPlainAndScientificWholeNumbers) {
 }
 
 TEST(ParseCount, RefusesWhatIsNotACountWithTheReason) {
-  struct Case {
-    const char* text;
-    const char* reason;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"0", "\"0\" is below 1"},
       {"-5", "\"-5\" is below 1"},
       {"1.5", "\"1.5\" is not a whole number"},
@@ -131,14 +125,7 @@ TEST(ParseCount, RefusesWhatIsNotACountWithTheReason) {
       {"", "\"\" is not a number"},
       {"10 ", "\"10 \" is not a number"},
   };
-  for (const Case& c : cases) {
-    try {
-      ParseCount(c.text);
-      ADD_FAILURE() << c.text << " was accepted";
-    } catch (const UsageError& error) {
-      EXPECT_STREQ(error.what(), c.reason) << c.text;
-    }
-  }
+  ExpectRefusals([](std::string_view text) { ParseCount(text); }, cases);
 }
 
 TEST(ParseSeed, TakesTheWholeUnsignedRangeAndNothingElse) {

@@ -116,6 +116,10 @@ TEST_F(Cli, CommandLinesGiveTheirExitStatusAndMessage) {
       {{"ber-merge"}, 2, true, "shards is required"},
       {{"ber-merge", "{dir}/none.json"}, 1, true, dir_.string() + "/none.json: No such file or directory"},
       {{"ber-merge", "{dir}/fifo.pal"}, 1, true, dir_.string() + "/fifo.pal: not a regular file"},
+      {{"ber-merge", "{dir}/none.json", "--out", "{dir}/none/m.json"},
+       1,
+       true,
+       "cannot write " + dir_.string() + "/none/m.json: No such file or directory"},
   };
   for (const Case& c : cases) {
     std::string line;

@@ -3,7 +3,7 @@
 #include "app/channel.h"
 #include "app/main_form.h"
 #include "app/plot.h"
-#include "tests/reliability/counting_new.h"
+#include "support/counting_new.h"
 #include "tests/reliability/program_fixture.h"
 
 namespace {
