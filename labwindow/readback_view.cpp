@@ -66,7 +66,9 @@ void ReadbackView::paintEvent(QPaintEvent*) {
   const std::vector<double>& levels = model_.levels();
   const double pad = 0.3 * (levels.back() - levels.front()) + 0.5;
   const double span = bits + model_.settings().target.memory();
-  const PlotFrame frame(QRectF(rect()).adjusted(0, 0, 0, -rows_height), metrics,
+  // The legend's two lines sit above the plot, where no wave runs under them.
+  const double legend_height = line * 2.4;
+  const PlotFrame frame(QRectF(rect()).adjusted(0, legend_height, 0, -rows_height), metrics,
                         Axis{-0.5, span - 0.5, false, tr("time (bit periods)")},
                         Axis{levels.front() - pad, levels.back() + pad, false, tr("value")});
   const StillKey still{block.clean_wave, block.clean_samples, levels, block.points_per_bit,
@@ -102,18 +104,17 @@ void ReadbackView::paintEvent(QPaintEvent*) {
     painter.drawEllipse(frame.map(k, block.noisy_samples[static_cast<std::size_t>(k)]), dot, dot);
   painter.restore();
 
-  // Legend in the plot's top left corner.
   painter.setPen(text);
   const QString legend = tr("blue: noiseless   orange: noisy (σ = %1)   rings and dots: samples")
                              .arg(lab::SigmaFromSnrDb(model_.settings().snr_db), 0, 'f', 3);
-  painter.drawText(QPointF(frame.plot().left() + line * 0.3, frame.plot().top() + line), legend);
+  painter.drawText(QPointF(frame.plot().left(), line), legend);
   const QString wrong_counts =
       block.threshold_decisions.empty()
           ? tr("wrong bits: Viterbi %1").arg(WrongBits(block.data, block.viterbi_decisions))
           : tr("wrong bits: threshold %1, Viterbi %2")
                 .arg(WrongBits(block.data, block.threshold_decisions))
                 .arg(WrongBits(block.data, block.viterbi_decisions));
-  painter.drawText(QPointF(frame.plot().left() + line * 0.3, frame.plot().top() + line * 2.1), wrong_counts);
+  painter.drawText(QPointF(frame.plot().left(), line * 2.1), wrong_counts);
 
   // The rows, one cell per bit under its sampling instant.
   QFont bold = font();
