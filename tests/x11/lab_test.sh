@@ -11,19 +11,6 @@ bin=${1:?usage: lab_test.sh PATH_TO_VORLUND}
 [[ -x $bin ]] || { echo "FAIL: $bin is not an executable" >&2; exit 1; }
 source "$(dirname "$0")/x11_session.sh"
 
-# Prints the id of the visible window titled exactly "Vorlund Channel Lab", waiting up to 20 s.
-find_lab() {
-  local ids="" _
-  for _ in $(seq 100); do
-    ids=$(xdotool search --onlyvisible --name '^Vorlund Channel Lab$' 2>/dev/null || true)
-    [[ -n $ids ]] && break
-    sleep 0.2
-  done
-  [[ -n $ids ]] || fail "no visible window titled \"Vorlund Channel Lab\" within 20 s"
-  [[ $(wc -l <<<"$ids") -eq 1 ]] || fail "more than one lab window: $ids"
-  echo "$ids"
-}
-
 # Waits up to 20 s for the lab window to be gone.
 wait_lab_closed() {
   local ids _
@@ -77,7 +64,7 @@ xdotool windowfocus --sync "$main"
 capture "$main" "$x11_work/before.ppm"
 
 xdotool key ctrl+l
-lab=$(find_lab)
+lab=$(find_window 'Vorlund Channel Lab')
 xdotool windowfocus --sync "$lab"
 capture "$lab" "$x11_work/lab.ppm"
 check_on_screen "$lab"

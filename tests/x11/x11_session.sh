@@ -74,17 +74,18 @@ start_app() {
   app_pid=$!
 }
 
-# Prints the id of the visible top-level window titled exactly "Vorlund".
+# find_window [TITLE]: prints the id of the one visible top-level window titled exactly TITLE (default
+# "Vorlund"), waiting up to 20 s.
 find_window() {
-  local ids="" _
+  local title=${1:-Vorlund} ids="" _
   for _ in $(seq 100); do
-    ids=$(xdotool search --onlyvisible --name '^Vorlund$' 2>/dev/null || true)
+    ids=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null || true)
     [[ -n $ids ]] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before it showed a window titled \"Vorlund\""
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before it showed a window titled \"$title\""
     sleep 0.2
   done
-  [[ -n $ids ]] || fail "no visible window titled \"Vorlund\" within 20 s"
-  [[ $(wc -l <<<"$ids") -eq 1 ]] || fail "more than one window titled \"Vorlund\": $ids"
+  [[ -n $ids ]] || fail "no visible window titled \"$title\" within 20 s"
+  [[ $(wc -l <<<"$ids") -eq 1 ]] || fail "more than one window titled \"$title\": $ids"
   echo "$ids"
 }
 
