@@ -1,6 +1,8 @@
 #include "tests/reliability/program_fixture.h"
 
 #include <QCoreApplication>
+#include <cstdlib>
+#include <string_view>
 
 #include "app/main_form.h"
 #include "app/start_up.h"
@@ -34,5 +36,15 @@ std::size_t HeapInUse() {
   // Blocks above the mmap threshold (a whole bitmap, say) are counted in hblkhd, not in uordblks.
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
+#endif
+}
+
+bool HeapCountIsExact() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#else
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  return tunables != nullptr &&
+         std::string_view(tunables).find("glibc.malloc.tcache_count=0") != std::string_view::npos;
 #endif
 }

@@ -15,3 +15,7 @@ void ProcessPendingEvents();
 // Bytes of heap in use now, including blocks the allocator maps on their own; under AddressSanitizer,
 // its allocator's count, since the C library's heap is then unused.
 std::size_t HeapInUse();
+
+// Whether HeapInUse counts only live blocks. The C library's count includes freed blocks parked in its
+// per-thread caches unless GLIBC_TUNABLES turns them off (glibc.malloc.tcache_count=0).
+bool HeapCountIsExact();

@@ -61,6 +61,9 @@ std::array<std::int32_t, N> Copy(const std::int32_t (&values)[N]) {
 }
 
 TEST(Soak, ManyRunsKeepObjectsAndHeapSteadyAndFollowTheGenerator) {
+  ASSERT_TRUE(HeapCountIsExact())
+      << "set GLIBC_TUNABLES=glibc.malloc.tcache_count=0 (ctest does): with the C "
+         "library's per-thread caches on, the heap count wanders by kilobytes";
   StartProgram();
   ClickRun();
   const int palettes = LivePaletteCount();
