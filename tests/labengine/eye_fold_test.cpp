@@ -11,6 +11,7 @@
 #include "labengine/errors.h"
 #include "labengine/noise.h"
 #include "labengine/pictures.h"
+#include "tests/labengine/every_target.h"
 
 namespace vorlund::lab {
 namespace {
@@ -80,10 +81,10 @@ struct SameAsPlainCase {
   double top;  // the grid spans [-top, top]; a tight one puts the noise's tails in the edge rows
 };
 
-class EyeFolderSameAsPlain : public ::testing::TestWithParam<SameAsPlainCase> {};
+using EyeFolderSameAsPlain = testing::OnEveryTarget<SameAsPlainCase>;
 
 TEST_P(EyeFolderSameAsPlain, EveryCellHoldsThePlainFoldsCount) {
-  const SameAsPlainCase& c = GetParam();
+  const SameAsPlainCase& c = the_case();
   const EyeFolder folder(MakeEyeWave(c.target, c.precoder, 11, c.bits, c.points_per_bit), c.span_bits);
   const EyeDiagram eye =
       MakeEyeDiagram(c.target, c.precoder, c.snr_db, 11, c.bits, c.points_per_bit, c.span_bits);
@@ -99,17 +100,18 @@ TEST_P(EyeFolderSameAsPlain, EveryCellHoldsThePlainFoldsCount) {
   EXPECT_EQ(fast.total(), eye.traces() * static_cast<std::size_t>(c.columns));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Eyes, EyeFolderSameAsPlain,
-    ::testing::Values(SameAsPlainCase{"the lab's PR4 eye over several blocks of traces and a partial one",
-                                      Pr4(), true, 9.0, 700, 10, 2, 121, 3.0},
-                      SameAsPlainCase{"noise beyond a tight grid lands in the edge rows", Pr4(), true, 3.0,
-                                      300, 10, 2, 121, 1.2},
-                      SameAsPlainCase{"E2PR4 without precoder, four bits wide, three points per bit", E2pr4(),
-                                      false, 12.0, 301, 3, 4, 17, 8.0},
-                      SameAsPlainCase{"one point per bit: columns between the samples", Dicode(), true, 20.0,
-                                      23, 1, 2, 9, 2.0}),
-    [](const ::testing::TestParamInfo<SameAsPlainCase>& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Eyes, EyeFolderSameAsPlain,
+                         testing::OnEveryTargetWith(::testing::Values(
+                             SameAsPlainCase{
+                                 "the lab's PR4 eye over several blocks of traces and a partial one", Pr4(),
+                                 true, 9.0, 700, 10, 2, 121, 3.0},
+                             SameAsPlainCase{"noise beyond a tight grid lands in the edge rows", Pr4(), true,
+                                             3.0, 300, 10, 2, 121, 1.2},
+                             SameAsPlainCase{"E2PR4 without precoder, four bits wide, three points per bit",
+                                             E2pr4(), false, 12.0, 301, 3, 4, 17, 8.0},
+                             SameAsPlainCase{"one point per bit: columns between the samples", Dicode(), true,
+                                             20.0, 23, 1, 2, 9, 2.0})),
+                         testing::TargetCaseName());
 
 TEST(EyeFolder, NoiselessEyeSitsOnTheLevelsAtTheSamplingInstant) {
   const EyeWave wave = MakeEyeWave(Pr4(), true, 5, 1000);
@@ -132,9 +134,12 @@ TEST(EyeFolder, NoiselessEyeSitsOnTheLevelsAtTheSamplingInstant) {
   EXPECT_EQ(on_levels, folder.traces());
 }
 
-TEST(EyeFolder, ValuesThatAreNotFiniteStayInsideTheGrid) {
+using EyeFolderNotFinite = testing::OnEveryTarget<int>;  // points per bit
+
+// Infinities and NaNs land in the same cells whichever instruction set folds them, inside the grid.
+TEST_P(EyeFolderNotFinite, ValuesStayInsideTheGridInTheBestTargetsCells) {
   EyeWave wave;
-  wave.points_per_bit = 2;
+  wave.points_per_bit = the_case();
   const double inf = std::numeric_limits<double>::infinity();
   for (int i = 0; i < 40; ++i) {
     wave.clean.push_back(i % 3 == 0 ? inf : i % 3 == 1 ? -inf : std::nan(""));
@@ -145,7 +150,14 @@ TEST(EyeFolder, ValuesThatAreNotFiniteStayInsideTheGrid) {
   folder.Fold(1.0, grid.eye(), grid.hits());
   EXPECT_TRUE(grid.guardIntact());
   EXPECT_EQ(grid.total(), folder.traces() * 7u);
+  ASSERT_NO_FATAL_FAILURE(testing::HoldTarget(0));
+  Grid best(7, 6, 1.0, -1.0, folder.points_per_trace());
+  folder.Fold(1.0, best.eye(), best.hits());
+  EXPECT_EQ(grid.cells, best.cells);
 }
+
+INSTANTIATE_TEST_SUITE_P(Eyes, EyeFolderNotFinite, testing::OnEveryTargetWith(::testing::Values(1, 2)),
+                         testing::TargetCaseName());
 
 TEST(EyeFolder, RefusesWhatItCannotFold) {
   const EyeWave wave = MakeEyeWave(Pr4(), true, 1, 50);

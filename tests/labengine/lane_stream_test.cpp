@@ -6,11 +6,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
 #include "labengine/random_reference.h"
 #include "labengine/theory.h"
+#include "tests/labengine/every_target.h"
 
 namespace vorlund::lab {
 namespace {
@@ -30,13 +32,18 @@ struct StreamCase {
   std::uint64_t chunk;
   std::uint32_t stream;
   std::size_t first_call;  // values drawn by a first call, then as many by a second
+
+  friend void PrintTo(const StreamCase& c, std::ostream* out) {
+    *out << "seed " << c.seed << ", chunk " << c.chunk << ", stream " << c.stream << ", " << c.first_call
+         << " steps a call";
+  }
 };
 
-class SimdAgainstReference : public ::testing::TestWithParam<StreamCase> {};
+using SimdAgainstReference = testing::OnEveryTarget<StreamCase>;
 
-// The dispatched SIMD code and the plain statement give the same bits, across calls too.
+// Each instruction set's SIMD code and the plain statement give the same bits, across calls too.
 TEST_P(SimdAgainstReference, WordsAreIdentical) {
-  const StreamCase c = GetParam();
+  const StreamCase c = the_case();
   LaneStream simd(c.seed, c.chunk, c.stream);
   LaneStream plain(c.seed, c.chunk, c.stream);
   for (int call = 0; call < 2; ++call) {
@@ -49,7 +56,7 @@ TEST_P(SimdAgainstReference, WordsAreIdentical) {
 }
 
 TEST_P(SimdAgainstReference, NormalsAreIdenticalBitForBit) {
-  const StreamCase c = GetParam();
+  const StreamCase c = the_case();
   LaneStream simd(c.seed, c.chunk, c.stream);
   LaneStream plain(c.seed, c.chunk, c.stream);
   for (int call = 0; call < 2; ++call) {
@@ -61,8 +68,11 @@ TEST_P(SimdAgainstReference, NormalsAreIdenticalBitForBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, SimdAgainstReference,
-                         ::testing::Values(StreamCase{1, 0, 0, 1}, StreamCase{1, 0, 1, 7},
-                                           StreamCase{0, 12345, 1, 64}, StreamCase{~0ULL, ~0ULL, 7, 300}));
+                         testing::OnEveryTargetWith(::testing::Values(StreamCase{1, 0, 0, 1},
+                                                                      StreamCase{1, 0, 1, 7},
+                                                                      StreamCase{0, 12345, 1, 64},
+                                                                      StreamCase{~0ULL, ~0ULL, 7, 300})),
+                         testing::TargetCaseName());
 
 TEST(LaneStream, SkipEqualsDrawingAndDropping) {
   LaneStream skipped(5, 9, 1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "labengine/errors.h"
+#include "tests/labengine/every_target.h"
 
 namespace vorlund::lab {
 namespace {
@@ -204,6 +205,46 @@ TEST(SweepTest, QuietChunksDecodeWithoutErrors) {
     }
   }
 }
+
+struct SweepCase {
+  const char* what;
+  Target target;
+  Variant variant;
+  double snr_db;
+
+  friend void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.what; }
+};
+
+using SweepOnEveryTarget = testing::OnEveryTarget<SweepCase>;
+
+// A sweep counts the same bits and errors, and stops at the same chunk, whichever instruction set runs it:
+// the shards of one sweep may run on different machines.
+TEST_P(SweepOnEveryTarget, CountsAreTheBestTargetsCounts) {
+  const SweepCase& c = the_case();
+  SweepParameters parameters = SmallSweep();
+  parameters.target = c.target;
+  parameters.variants = {c.variant};
+  parameters.snr_db = {c.snr_db, c.snr_db + 2.0};
+  parameters.min_errors = 200;
+  parameters.max_bits = 150'001;  // the last chunk is short
+  parameters.chunk_bits = 1000;
+  const SweepResult held = RunSweep(parameters);
+  ASSERT_NO_FATAL_FAILURE(testing::HoldTarget(0));
+  const SweepResult best = RunSweep(parameters);
+  ExpectSameCounts(held, best);
+  EXPECT_EQ(held.points[0].end, PointEnd::kErrorTarget);
+  EXPECT_GT(held.points[1].bit_errors, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweeps, SweepOnEveryTarget,
+    testing::OnEveryTargetWith(::testing::Values(
+        SweepCase{"PR4 with precoder", Pr4(), {DetectorKind::kViterbi, true}, 5.0},
+        SweepCase{"PR4 without precoder", Pr4(), {DetectorKind::kViterbi, false}, 5.0},
+        SweepCase{"PR4 slicer", Pr4(), {DetectorKind::kThreshold, true}, 8.0},
+        SweepCase{"E2PR4 with precoder", E2pr4(), {DetectorKind::kViterbi, true}, 7.0},
+        SweepCase{"64 states", MakeTarget({1, 1, 0, 0, 0, 0, -1}), {DetectorKind::kViterbi, true}, 4.0})),
+    testing::TargetCaseName());
 
 TEST(SweepTest, PointFiguresAndInterval) {
   PointResult point;
