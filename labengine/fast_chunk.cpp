@@ -454,9 +454,12 @@ LanePlan ChunkLanes::Prepare(std::size_t data_bits, std::size_t steps) {
 
 void ChunkLanes::RunChain(std::uint64_t seed, std::span<const std::uint64_t> chunks, std::size_t data_bits,
                           double sigma) {
-  if (chunks.empty() || chunks.size() > lanes_)
-    throw InputError("a lane run takes 1 to " + std::to_string(lanes_) + " chunks");
+  // The buffers take the width of the code that runs now, which tests change between runs.
+  const std::size_t lanes = Lanes();
+  if (chunks.empty() || chunks.size() > lanes)
+    throw InputError("a lane run takes 1 to " + std::to_string(lanes) + " chunks");
   if (data_bits == 0) throw InputError("a chunk needs at least one data bit");
+  lanes_ = lanes;
   lanes_used_ = chunks.size();
   LanePlan p = Prepare(data_bits, data_bits + static_cast<std::size_t>(target_.memory()));
 
@@ -488,12 +491,14 @@ void ChunkLanes::RunChain(std::uint64_t seed, std::span<const std::uint64_t> chu
 }
 
 void ChunkLanes::Detect(std::span<const std::span<const double>> received) {
-  if (received.empty() || received.size() > lanes_)
-    throw InputError("a lane run takes 1 to " + std::to_string(lanes_) + " blocks");
+  const std::size_t lanes = Lanes();
+  if (received.empty() || received.size() > lanes)
+    throw InputError("a lane run takes 1 to " + std::to_string(lanes) + " blocks");
   const std::size_t steps = received[0].size();
   for (const auto& block : received)
     if (block.size() != steps) throw InputError("the blocks of a lane run differ in length");
   if (steps == 0) throw InputError("a block needs at least one sample");
+  lanes_ = lanes;
   lanes_used_ = received.size();
   LanePlan p = Prepare(steps, steps);
   samples_.assign(steps * lanes_, 0.0);

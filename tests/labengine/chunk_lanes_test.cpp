@@ -188,6 +188,25 @@ INSTANTIATE_TEST_SUITE_P(Targets, BatchAgainstRunChunk,
                              Variant{DetectorKind::kThreshold, true})),
                          testing::TargetCaseName());
 
+// Lanes built while the narrowest code was dispatched run at the width of the code that runs them.
+TEST(ChunkLanes, TakeTheWidthOfTheCodeThatRuns) {
+  ASSERT_NO_FATAL_FAILURE(testing::HoldTarget(testing::RunnableTargets().back()));
+  ChunkLanes lanes(Pr4(), true);
+  ASSERT_NO_FATAL_FAILURE(testing::HoldTarget(0));
+  std::vector<std::uint64_t> chunks;
+  for (std::uint64_t j = 0; j < ChunkLanes::Lanes(); ++j) chunks.push_back(j);
+  const double sigma = SigmaFromSnrDb(5.0);
+  lanes.RunChain(1, chunks, 500, sigma);
+  SweepParameters parameters;
+  parameters.seed = 1;
+  parameters.chunk_bits = 500;
+  ChunkScratch scratch;
+  for (std::size_t j = 0; j < chunks.size(); ++j)
+    EXPECT_EQ(lanes.BitErrors(j),
+              RunChunk(parameters, {DetectorKind::kViterbi, true}, sigma, chunks[j], scratch).bit_errors)
+        << "lane " << j;
+}
+
 TEST(ChunkLanes, RefusesWhatItCannotRun) {
   EXPECT_THROW(ChunkLanes(ParseTarget("3"), false), InputError);   // no memory, no trellis
   EXPECT_THROW(ChunkLanes(ParseTarget("2,1"), true), InputError);  // the precoder needs h0 odd
