@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, SimdAgainstReference,
 TEST(LaneStream, SkipEqualsDrawingAndDropping) {
   LaneStream skipped(5, 9, 1);
   LaneStream drawn(5, 9, 1);
-  skipped.Skip(3 * 10);
+  skipped.Skip(LaneStream::kStepsPerNormalBlock * 10);
   std::vector<float> dropped(10 * kBlock);
   drawn.Normals(dropped);
   std::vector<float> a(4 * kBlock), b(4 * kBlock);
