@@ -11,7 +11,7 @@ packages=(
   valgrind clang-tidy cppcheck
   desktop-file-utils appstream
   dpkg-dev file
-  libhwy-dev libboost-math-dev libboost-random-dev libtbb-dev
+  libhwy-dev libboost-math-dev libboost-random-dev libtbb-dev qemu-user
   libcli11-dev nlohmann-json3-dev libpng-dev parallel
   qt6-svg-dev
 )
