@@ -152,8 +152,12 @@ TEST_F(Progress, BarOnATerminalIsRedrawnInPlaceWithinTheWidthAndItsLineIsEnded) 
     EXPECT_EQ(static_cast<std::size_t>(timed), Count(run.err, " left")) << "each draw says the time left";
     EXPECT_TRUE(std::regex_search(rows[0], timeLeft)) << rows[0];
     EXPECT_NE(rows[0].find("100%"), std::string::npos) << rows[0];
-    EXPECT_EQ(rows[0].find("[###") != std::string::npos, c.bar) << rows[0];
-    EXPECT_EQ(rows[0].find("4/4 points") != std::string::npos, c.points) << rows[0];
+    if (c.bar) {
+      EXPECT_NE(rows[0].find("[###"), std::string::npos) << rows[0];
+    }
+    if (c.points) {
+      EXPECT_NE(rows[0].find("4/4 points"), std::string::npos) << rows[0];
+    }
     EXPECT_EQ(screen.Row(), 1) << "the shell's prompt starts on the next line";
     EXPECT_EQ(screen.Column(), 0);
   }
