@@ -123,7 +123,8 @@ int RunBer(const BerOptions& options) {
   if (!output.Error().empty()) return Fail(output.Error());
 
   InterruptWatch interrupt;
-  SweepReport report(options.quiet, parameters->snr_db.size() * parameters->variants.size());
+  SweepReport report(options.quiet, parameters->snr_db.size() * parameters->variants.size(),
+                     interrupt.Token());
   lab::SweepControl control;
   control.on_progress = [&report](const lab::SweepProgress& progress) { report.Progress(progress); };
   control.on_point = [&report](const lab::PointResult& point) { report.PointDone(point); };

@@ -1,13 +1,23 @@
 #include "cli/progress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
 constexpr int kBarWidth = 30;
+constexpr int kMinBarWidth = 10;
+constexpr int kDefaultColumns = 80;
+
+int TerminalColumns() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return kDefaultColumns;
+}
 
 }  // namespace
 
@@ -25,26 +35,41 @@ std::string DurationText(double seconds) {
   return text;
 }
 
-SweepReport::SweepReport(bool quiet, std::size_t points)
-    : mode_(quiet                   ? Mode::kQuiet
-            : isatty(STDERR_FILENO) ? Mode::kBar
-                                    : Mode::kLines),
-      points_(points) {}
-
-void SweepReport::Progress(const vorlund::lab::SweepProgress& progress) {
-  if (mode_ != Mode::kBar) return;
+std::string BarLine(const vorlund::lab::SweepProgress& progress, const std::string& state, int columns) {
   const double fraction = progress.chunks_total == 0 ? 0.0
                                                      : static_cast<double>(progress.chunks_done) /
                                                            static_cast<double>(progress.chunks_total);
-  const int filled = static_cast<int>(fraction * kBarWidth);
-  std::string bar(static_cast<std::size_t>(filled), '#');
-  bar.resize(kBarWidth, '.');
+  char percent[16], points[64];
+  std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(fraction * 100));
+  std::snprintf(points, sizeof points, "%zu/%zu points", progress.points_done, progress.points_total);
+  const std::size_t room = static_cast<std::size_t>(std::max(columns - 1, 1));
+  std::string text = std::string(percent) + "  " + points + "  " + state;
+  if (text.size() > room) text = std::string(percent) + "  " + state;
+  if (text.size() > room) text.resize(room);
+
+  // "[" bar "] " around the bar.
+  const int bar_width = std::min(kBarWidth, static_cast<int>(room) - static_cast<int>(text.size()) - 3);
+  if (bar_width < kMinBarWidth) return text;
+  std::string bar(static_cast<std::size_t>(fraction * bar_width), '#');
+  bar.resize(static_cast<std::size_t>(bar_width), '.');
+  return "[" + bar + "] " + text;
+}
+
+SweepReport::SweepReport(bool quiet, std::size_t points, std::stop_token stop)
+    : mode_(quiet                   ? Mode::kQuiet
+            : isatty(STDERR_FILENO) ? Mode::kBar
+                                    : Mode::kLines),
+      points_(points),
+      stop_(std::move(stop)) {
+  shown_.points_total = points;
+}
+
+void SweepReport::Progress(const vorlund::lab::SweepProgress& progress) {
+  // A point cut short by the stop counts as done, with no chunks left: the bar would jump to 100%.
+  if (mode_ != Mode::kBar || stop_.stop_requested()) return;
+  shown_ = progress;
   // The chunk total is an upper bound (points stop at their error target), so the bar may jump ahead.
-  std::fprintf(stderr, "\r[%s] %3d%%  %zu/%zu points  %s left \x1b[K", bar.c_str(),
-               static_cast<int>(fraction * 100), progress.points_done, progress.points_total,
-               DurationText(progress.seconds_left).c_str());
-  std::fflush(stderr);
-  barShown_ = true;
+  Draw(DurationText(progress.seconds_left) + " left");
 }
 
 void SweepReport::PointDone(const vorlund::lab::PointResult& point) {
@@ -58,6 +83,17 @@ void SweepReport::PointDone(const vorlund::lab::PointResult& point) {
 }
 
 void SweepReport::Finish() {
+  if (mode_ != Mode::kBar) return;
+  // Also when stopped before the first redraw: the line then takes the terminal's echoed ^C.
+  if (stop_.stop_requested()) Draw("stopped");
   if (barShown_) std::fputc('\n', stderr);
+  std::fflush(stderr);
   barShown_ = false;
+}
+
+void SweepReport::Draw(const std::string& state) {
+  // Back to the line's start, the new text, then the old one's rest erased.
+  std::fprintf(stderr, "\r%s\x1b[K", BarLine(shown_, state, TerminalColumns()).c_str());
+  std::fflush(stderr);
+  barShown_ = true;
 }

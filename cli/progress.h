@@ -1,27 +1,39 @@
 #pragma once
 
 #include <cstddef>
+#include <stop_token>
 #include <string>
 
 #include "labengine/sweep.h"
 
 // Progress of a sweep on standard error: a bar with the time left when standard error is a terminal, a
-// line per finished point otherwise, nothing when quiet.
+// line per finished point otherwise, nothing when quiet. The bar is redrawn in place within the terminal's
+// width, read at each redraw so a resized window is followed.
 class SweepReport {
  public:
-  SweepReport(bool quiet, std::size_t points);
+  // `stop` is the sweep's own: once it is requested, counts no longer mean progress.
+  SweepReport(bool quiet, std::size_t points, std::stop_token stop);
   void Progress(const vorlund::lab::SweepProgress& progress);
   void PointDone(const vorlund::lab::PointResult& point);
-  // Ends the bar's line.
+  // Ends the bar's line; a stopped sweep's bar says so, at the progress it had reached.
   void Finish();
 
  private:
+  void Draw(const std::string& state);
+
   enum class Mode { kQuiet, kBar, kLines };
   Mode mode_;
   std::size_t points_;
   std::size_t done_ = 0;
+  std::stop_token stop_;
+  vorlund::lab::SweepProgress shown_;
   bool barShown_ = false;
 };
 
 // "1h02m", "3m05s", "12s"; "?" for an unknown (NaN) or negative time.
 std::string DurationText(double seconds);
+
+// The bar's line for a terminal `columns` wide, in at most columns - 1 characters (some terminals wrap as
+// soon as the last column is written): "[####....]  40%  2/5 points  3m05s left". Where it does not fit,
+// the bar goes first, then the point count.
+std::string BarLine(const vorlund::lab::SweepProgress& progress, const std::string& state, int columns);

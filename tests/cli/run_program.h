@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,18 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 int StartProgram(const std::string& program, const std::vector<std::string>& args,
                  const std::string& workDir);
 ProgramRun FinishProgram(int pid, const std::string& workDir);
+
+// A run whose standard error is read as it comes: from a pseudo-terminal of `columns` columns and 24 rows,
+// which is also its standard input and its controlling terminal, as at a shell's prompt; or from a pipe when
+// columns is 0. Standard output goes to a file. `err` is every byte the terminal received, echo included.
+struct StderrWatch {
+  int columns = 0;
+  std::string ctrl_c_after;  // terminal only: Ctrl+C is typed once `err` holds this `ctrl_c_seen` times
+  int ctrl_c_seen = 1;
+  std::chrono::seconds deadline{120};  // then the program is killed (status 128 + 9)
+};
+ProgramRun RunWatchingStderr(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& workDir, const StderrWatch& watch);
 
 // The environment a run gets: this process's, without the display variables.
 std::vector<std::string> EnvironmentWithoutDisplay();
