@@ -101,14 +101,14 @@ TEST_P(ChunkLanesAgainstScalar, DecisionsAndCountsAreTheScalarChains) {
   EXPECT_GT(errors, 0u) << "no errors: the comparison proves little at this SNR";
 }
 
+// "1,2,0,-2,-1" is E2PR4 by list, run by the code for any target; "1,1,0,0,0,0,-1" has 64 states.
 INSTANTIATE_TEST_SUITE_P(Targets, ChunkLanesAgainstScalar,
                          testing::OnEveryTargetWith(::testing::Values(
                              LaneCase{"dicode", true, 5.0, 2000}, LaneCase{"pr4", true, 6.0, 4096},
                              LaneCase{"pr4", false, 6.0, 777}, LaneCase{"epr4", true, 6.0, 2049},
                              LaneCase{"e2pr4", true, 7.0, 3000}, LaneCase{"e2pr4", false, 7.0, 64},
-                             LaneCase{"1,2,0,-2,-1", true, 7.0,
-                                      1000},  // E2PR4 by list: the code for any target
-                             LaneCase{"1,1,0,0,0,0,-1", true, 4.0, 1500},  // 64 states
+                             LaneCase{"1,2,0,-2,-1", true, 7.0, 1000},
+                             LaneCase{"1,1,0,0,0,0,-1", true, 4.0, 1500},
                              LaneCase{"2,-3,1", false, 3.0, 1200}, LaneCase{"-1,8,0,0,-5", true, -2.0, 900})),
                          testing::TargetCaseName());
 

@@ -16,8 +16,10 @@ std::vector<std::int64_t> RunnableTargets() {
 void HoldTarget(std::int64_t target) {
   hwy::SetSupportedTargetsForTest(target);
   if (target == 0) return;
-  ASSERT_EQ(DispatchedTarget(), target)
-      << "the dispatch picked " << hwy::TargetName(DispatchedTarget()) << ", not " << hwy::TargetName(target);
+  const std::int64_t picked = DispatchedTarget();
+  if (picked == target) return;
+  hwy::SetSupportedTargetsForTest(0);
+  FAIL() << "the dispatch picked " << hwy::TargetName(picked) << ", not " << hwy::TargetName(target);
 }
 
 }  // namespace vorlund::lab::testing

@@ -15,8 +15,8 @@ namespace vorlund::lab::testing {
 // tests also run the code that CI or a user's machine would pick.
 std::vector<std::int64_t> RunnableTargets();
 
-// Holds the engine's dispatch to `target` (0: back to the best one); fails if the dispatch picks another,
-// so a test cannot silently run the default code every time.
+// Holds the engine's dispatch to `target` (0: back to the best one). Fails, setting the dispatch free, if it
+// picks another, so a test cannot silently run the default code every time.
 void HoldTarget(std::int64_t target);
 
 // A value-parameterised test over (instruction set, case): the test body runs with the engine held to the
