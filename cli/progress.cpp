@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -19,22 +20,9 @@ int TerminalColumns() {
   return kDefaultColumns;
 }
 
-}  // namespace
-
-std::string DurationText(double seconds) {
-  if (!(seconds >= 0.0)) return "?";
-  const long long total = std::llround(seconds);
-  const long long hours = total / 3600, minutes = total / 60 % 60, rest = total % 60;
-  char text[32];
-  if (hours > 0)
-    std::snprintf(text, sizeof text, "%lldh%02lldm", hours, minutes);
-  else if (minutes > 0)
-    std::snprintf(text, sizeof text, "%lldm%02llds", minutes, rest);
-  else
-    std::snprintf(text, sizeof text, "%llds", rest);
-  return text;
-}
-
+// The bar's line for a terminal `columns` wide, in at most columns - 1 characters (some terminals wrap as
+// soon as the last column is written): "[####....]  40%  2/5 points  3m05s left". Where it does not fit,
+// the bar goes first, then the point count.
 std::string BarLine(const vorlund::lab::SweepProgress& progress, const std::string& state, int columns) {
   const double fraction = progress.chunks_total == 0 ? 0.0
                                                      : static_cast<double>(progress.chunks_done) /
@@ -53,6 +41,22 @@ std::string BarLine(const vorlund::lab::SweepProgress& progress, const std::stri
   std::string bar(static_cast<std::size_t>(fraction * bar_width), '#');
   bar.resize(static_cast<std::size_t>(bar_width), '.');
   return "[" + bar + "] " + text;
+}
+
+}  // namespace
+
+std::string DurationText(double seconds) {
+  if (!(seconds >= 0.0)) return "?";
+  const long long total = std::llround(seconds);
+  const long long hours = total / 3600, minutes = total / 60 % 60, rest = total % 60;
+  char text[32];
+  if (hours > 0)
+    std::snprintf(text, sizeof text, "%lldh%02lldm", hours, minutes);
+  else if (minutes > 0)
+    std::snprintf(text, sizeof text, "%lldm%02llds", minutes, rest);
+  else
+    std::snprintf(text, sizeof text, "%llds", rest);
+  return text;
 }
 
 SweepReport::SweepReport(bool quiet, std::size_t points, std::stop_token stop)

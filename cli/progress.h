@@ -32,8 +32,3 @@ class SweepReport {
 
 // "1h02m", "3m05s", "12s"; "?" for an unknown (NaN) or negative time.
 std::string DurationText(double seconds);
-
-// The bar's line for a terminal `columns` wide, in at most columns - 1 characters (some terminals wrap as
-// soon as the last column is written): "[####....]  40%  2/5 points  3m05s left". Where it does not fit,
-// the bar goes first, then the point count.
-std::string BarLine(const vorlund::lab::SweepProgress& progress, const std::string& state, int columns);
