@@ -6,12 +6,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace {
 
 constexpr int kBarWidth = 30;
 constexpr int kMinBarWidth = 10;
 constexpr int kDefaultColumns = 80;
+// Early in a long point the estimate can run to years; beyond this many hours the figure means nothing.
+constexpr int kLongestHours = 99;
+
+// A terminal that can go back to the line's start and erase: not one that calls itself dumb (an editor's
+// shell buffer, say), which would show every redraw's codes as text.
+bool CanRedrawInPlace() {
+  if (isatty(STDERR_FILENO) == 0) return false;
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::strcmp(term, "dumb") != 0;
+}
 
 int TerminalColumns() {
   winsize size{};
@@ -19,22 +32,9 @@ int TerminalColumns() {
   return kDefaultColumns;
 }
 
-}  // namespace
-
-std::string DurationText(double seconds) {
-  if (!(seconds >= 0.0)) return "?";
-  const long long total = std::llround(seconds);
-  const long long hours = total / 3600, minutes = total / 60 % 60, rest = total % 60;
-  char text[32];
-  if (hours > 0)
-    std::snprintf(text, sizeof text, "%lldh%02lldm", hours, minutes);
-  else if (minutes > 0)
-    std::snprintf(text, sizeof text, "%lldm%02llds", minutes, rest);
-  else
-    std::snprintf(text, sizeof text, "%llds", rest);
-  return text;
-}
-
+// The bar's line for a terminal `columns` wide, in at most columns - 1 characters (some terminals wrap as
+// soon as the last column is written): "[####....]  40%  2/5 points  3m05s left". Where it does not fit,
+// the bar goes first, then the point count.
 std::string BarLine(const vorlund::lab::SweepProgress& progress, const std::string& state, int columns) {
   const double fraction = progress.chunks_total == 0 ? 0.0
                                                      : static_cast<double>(progress.chunks_done) /
@@ -55,10 +55,31 @@ std::string BarLine(const vorlund::lab::SweepProgress& progress, const std::stri
   return "[" + bar + "] " + text;
 }
 
+}  // namespace
+
+std::string DurationText(double seconds) {
+  if (!(seconds >= 0.0)) return "?";
+  char text[32];
+  // Checked before rounding: an estimate past long long's range (or infinite) must not be converted.
+  if (seconds >= (kLongestHours + 1) * 3600.0 - 0.5) {
+    std::snprintf(text, sizeof text, "over %dh", kLongestHours);
+    return text;
+  }
+  const long long total = std::llround(seconds);
+  const long long hours = total / 3600, minutes = total / 60 % 60, rest = total % 60;
+  if (hours > 0)
+    std::snprintf(text, sizeof text, "%lldh%02lldm", hours, minutes);
+  else if (minutes > 0)
+    std::snprintf(text, sizeof text, "%lldm%02llds", minutes, rest);
+  else
+    std::snprintf(text, sizeof text, "%llds", rest);
+  return text;
+}
+
 SweepReport::SweepReport(bool quiet, std::size_t points, std::stop_token stop)
-    : mode_(quiet                   ? Mode::kQuiet
-            : isatty(STDERR_FILENO) ? Mode::kBar
-                                    : Mode::kLines),
+    : mode_(quiet                ? Mode::kQuiet
+            : CanRedrawInPlace() ? Mode::kBar
+                                 : Mode::kLines),
       points_(points),
       stop_(std::move(stop)) {
   shown_.points_total = points;

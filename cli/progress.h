@@ -6,9 +6,9 @@
 
 #include "labengine/sweep.h"
 
-// Progress of a sweep on standard error: a bar with the time left when standard error is a terminal, a
-// line per finished point otherwise, nothing when quiet. The bar is redrawn in place within the terminal's
-// width, read at each redraw so a resized window is followed.
+// Progress of a sweep on standard error: a bar with the time left when standard error is a terminal (not a
+// dumb one), a line per finished point otherwise, nothing when quiet. The bar is redrawn in place within the
+// terminal's width, read at each redraw so a resized window is followed.
 class SweepReport {
  public:
   // `stop` is the sweep's own: once it is requested, counts no longer mean progress.
@@ -30,10 +30,5 @@ class SweepReport {
   bool barShown_ = false;
 };
 
-// "1h02m", "3m05s", "12s"; "?" for an unknown (NaN) or negative time.
+// "1h02m", "3m05s", "12s", "over 99h"; "?" for an unknown (NaN) or negative time.
 std::string DurationText(double seconds);
-
-// The bar's line for a terminal `columns` wide, in at most columns - 1 characters (some terminals wrap as
-// soon as the last column is written): "[####....]  40%  2/5 points  3m05s left". Where it does not fit,
-// the bar goes first, then the point count.
-std::string BarLine(const vorlund::lab::SweepProgress& progress, const std::string& state, int columns);

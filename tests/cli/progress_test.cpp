@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/progress.h"
 #include "tests/cli/run_program.h"
 
 namespace {
@@ -104,12 +106,13 @@ class Progress : public ::testing::Test {
 
   // Standard error on a terminal `columns` wide, or on a pipe for 0.
   ProgramRun Watch(const std::vector<std::string>& args, int columns, const std::string& ctrlCAfter = "",
-                   int ctrlCSeen = 1) const {
+                   int ctrlCSeen = 1, const std::string& term = "xterm") const {
     return RunWatchingStderr(kProgram, args, dir_.string(),
                              {.columns = columns,
                               .ctrl_c_after = ctrlCAfter,
                               .ctrl_c_seen = ctrlCSeen,
-                              .deadline = std::chrono::seconds(120)});
+                              .deadline = std::chrono::seconds(120),
+                              .term = term});
   }
 
   fs::path dir_;
@@ -129,7 +132,7 @@ TEST_F(Progress, BarOnATerminalIsRedrawnInPlaceWithinTheWidthAndItsLineIsEnded) 
   };
   const Case cases[] = {{24, false, false}, {40, true, true}, {80, true, true}, {200, true, true}};
   // A time as DurationText writes it, then "left".
-  const std::regex timeLeft(R"((\d+h\d\dm|\d+m\d\ds|\d+s) left)");
+  const std::regex timeLeft(R"((\d+h\d\dm|\d+m\d\ds|\d+s|over 99h) left)");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + " columns");
     const ProgramRun run = Watch(kShortSweep, c.columns);
@@ -167,17 +170,24 @@ TEST_F(Progress, OnAPipeALinePerPointWithoutControlCodesAndQuietShowsNothing) {
   const ProgramRun plain = RunProgram(kProgram, kShortSweep, dir_.string());
   ASSERT_EQ(plain.status, 0) << plain.err;
 
-  const ProgramRun piped = Watch(kShortSweep, 0);
-  EXPECT_EQ(piped.status, 0) << piped.err;
-  EXPECT_EQ(piped.out, plain.out);
-  EXPECT_EQ(piped.err.find_first_of("\r\x1b"), std::string::npos) << piped.err;
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = piped.err.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(piped.err.substr(start, end - start));
-  EXPECT_EQ(piped.err.size(), lines.empty() ? 0 : piped.err.rfind('\n') + 1) << "every line ended";
-  ASSERT_EQ(lines.size(), 4u) << piped.err;
-  for (std::size_t k = 0; k < lines.size(); ++k)
-    EXPECT_EQ(lines[k].rfind("point " + std::to_string(k + 1) + "/4: viterbi", 0), 0u) << lines[k];
+  // A pipe, and a terminal that cannot redraw (an editor's shell buffer): it would show the codes as text.
+  for (const char* term : {"", "dumb"}) {
+    SCOPED_TRACE(*term ? "TERM=dumb" : "a pipe");
+    const ProgramRun piped = *term ? Watch(kShortSweep, 80, "", 1, term) : Watch(kShortSweep, 0);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, plain.out);
+    // A terminal turns each \n into \r\n on its way out.
+    std::string err = piped.err;
+    if (*term) std::erase(err, '\r');
+    EXPECT_EQ(err.find_first_of("\r\x1b"), std::string::npos) << piped.err;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = err.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(err.substr(start, end - start));
+    EXPECT_EQ(err.size(), lines.empty() ? 0 : err.rfind('\n') + 1) << "every line ended";
+    ASSERT_EQ(lines.size(), 4u) << piped.err;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      EXPECT_EQ(lines[k].rfind("point " + std::to_string(k + 1) + "/4: viterbi", 0), 0u) << lines[k];
+  }
 
   std::vector<std::string> quiet = kShortSweep;
   quiet.push_back("--quiet");
@@ -216,6 +226,18 @@ TEST_F(Progress, CtrlCAtTheTerminalEndsTheBarsLineAndWritesThePartialSweep) {
   ASSERT_EQ(sweep["points"].size(), 2u);
   EXPECT_EQ(sweep["points"][0]["end"], "error-target");
   EXPECT_EQ(sweep["points"][1]["end"], "stopped");
+}
+
+TEST(ProgressText, TimeLeft) {
+  const struct {
+    double seconds;
+    const char* shown;
+  } cases[] = {
+      {0.0, "0s"},         {59.4, "59s"},        {59.5, "1m00s"},        {3599.0, "59m59s"},
+      {3600.0, "1h00m"},   {359999.0, "99h59m"}, {359999.5, "over 99h"}, {1e12, "over 99h"},
+      {1e300, "over 99h"}, {-1.0, "?"},          {std::nan(""), "?"},    {HUGE_VAL, "over 99h"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DurationText(c.seconds), c.shown) << c.seconds;
 }
 
 }  // namespace

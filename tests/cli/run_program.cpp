@@ -127,6 +127,10 @@ ProgramRun RunWatchingStderr(const std::string& program, const std::vector<std::
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> environment = EnvironmentWithoutDisplay();
+  if (watch.columns > 0) {
+    std::erase_if(environment, [](const std::string& variable) { return variable.rfind("TERM=", 0) == 0; });
+    environment.push_back("TERM=" + watch.term);
+  }
   const std::string outPath = workDir + "/.stdout";
 
   posix_spawn_file_actions_t actions;

@@ -29,6 +29,7 @@ struct StderrWatch {
   std::string ctrl_c_after;  // terminal only: Ctrl+C is typed once `err` holds this `ctrl_c_seen` times
   int ctrl_c_seen = 1;
   std::chrono::seconds deadline{120};  // then the program is killed (status 128 + 9)
+  std::string term = "xterm";          // terminal only: the TERM the program sees
 };
 ProgramRun RunWatchingStderr(const std::string& program, const std::vector<std::string>& args,
                              const std::string& workDir, const StderrWatch& watch);
