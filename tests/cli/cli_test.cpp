@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/plot_drawing.h"
+#include "support/temp_dir.h"
 #include "tests/app/first_runs.h"
 #include "tests/cli/run_program.h"
 #include "tests/pngfile/png_reader.h"
@@ -26,13 +27,6 @@ const std::string kProgram = VORLUND_CLI;
 
 class Cli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorlund-cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // "{dir}" in an argument stands for the test's own folder.
   ProgramRun Run(std::vector<std::string> args) const {
     for (std::string& arg : args)
@@ -47,7 +41,8 @@ class Cli : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  TempDir temp_{"vorlund-cli"};
+  fs::path dir_ = temp_.path();
 };
 
 std::string Stream(const ProgramRun& run, bool err) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/progress.h"
+#include "support/temp_dir.h"
 #include "tests/cli/run_program.h"
 
 namespace {
@@ -97,13 +98,6 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 class Progress : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorlund-progress-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Standard error on a terminal `columns` wide, or on a pipe for 0.
   ProgramRun Watch(const std::vector<std::string>& args, int columns, const std::string& ctrlCAfter = "",
                    int ctrlCSeen = 1, const std::string& term = "xterm") const {
@@ -115,7 +109,8 @@ class Progress : public ::testing::Test {
                               .term = term});
   }
 
-  fs::path dir_;
+  TempDir temp_{"vorlund-progress"};
+  fs::path dir_ = temp_.path();
 };
 
 // Four points of 16 chunks each: done in well under a second, with a redraw after every point at least.

@@ -22,6 +22,7 @@
 #include "imagectl/ximage3.h"
 #include "platform/dialog_settings.h"
 #include "platform/open_dialog.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -50,9 +51,6 @@ TPalBytes BytesOf(const TXImage3& image) {
 class LoadPaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorlund-pal-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     forced_ = ForceCurrentDirectory;
     TOpenDialog::SetHook([this](const TOpenDialogRequest& request) {
       requests_.push_back(request);
@@ -68,7 +66,6 @@ class LoadPaletteTest : public ::testing::Test {
   void TearDown() override {
     TOpenDialog::SetHook({});
     ForceCurrentDirectory = forced_;
-    fs::remove_all(dir_);
   }
 
   std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -84,7 +81,8 @@ class LoadPaletteTest : public ::testing::Test {
     image_.LoadPalette();
   }
 
-  fs::path dir_;
+  TempDir temp_{"vorlund-pal"};
+  fs::path dir_ = temp_.path();
   bool forced_ = false;
   TWatchedImage image_;
   TPalBytes before_{};

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,15 +41,11 @@ Bytes Riff(const std::vector<PaletteEntry>& colours, std::uint16_t counted) {
 class PaletteFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorlund-palettes-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     // Known colours to start from, so an entry that was not read shows.
     for (std::size_t k = 0; k < before_.size(); ++k)
       before_[k] = {static_cast<std::uint8_t>(k ^ 0xA5), static_cast<std::uint8_t>(k * 3),
                     static_cast<std::uint8_t>(255 - k), static_cast<std::uint8_t>(k * 5)};
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Write(const std::string& name, const Bytes& bytes) {
     const fs::path path = dir_ / name;
@@ -55,7 +53,8 @@ class PaletteFileTest : public ::testing::Test {
     return path.string();
   }
 
-  fs::path dir_;
+  TempDir temp_{"vorlund-palettes"};
+  fs::path dir_ = temp_.path();
   Palette before_{};
 };
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/dialog_settings.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -34,9 +35,6 @@ namespace fs = std::filesystem;
 class OpenDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorlund-open-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = fs::canonical(pattern);
     previousDir_ = fs::current_path();
     fs::current_path(dir_);
     forced_ = ForceCurrentDirectory;
@@ -46,7 +44,6 @@ class OpenDialogTest : public ::testing::Test {
     TOpenDialog::SetHook({});
     ForceCurrentDirectory = forced_;
     fs::current_path(previousDir_);
-    fs::remove_all(dir_);
   }
 
   void Touch(const fs::path& path) {
@@ -54,7 +51,8 @@ class OpenDialogTest : public ::testing::Test {
     std::ofstream(path) << "x";
   }
 
-  fs::path dir_;
+  TempDir temp_{"vorlund-open"};
+  fs::path dir_ = fs::canonical(temp_.path());
   fs::path previousDir_;
   bool forced_ = false;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "tests/pngfile/png_reader.h"
 
 namespace {
@@ -17,20 +18,14 @@ namespace fs = std::filesystem;
 
 class PngFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorlund-png-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::vector<fs::path> Entries() const {
     std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(dir_)) entries.push_back(entry.path().filename());
     return entries;
   }
 
-  fs::path dir_;
+  TempDir temp_{"vorlund-png"};
+  fs::path dir_ = temp_.path();
 };
 
 // Every entry a different colour, so a palette written out of order or short shows.

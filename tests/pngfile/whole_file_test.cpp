@@ -9,19 +9,15 @@
 #include <iterator>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class WholeFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorlund-whole-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::ofstream(dir_ / "target") << "before";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { std::ofstream(dir_ / "target") << "before"; }
 
   std::string Target() const { return (dir_ / "target").string(); }
   std::string Contents() const {
@@ -32,7 +28,8 @@ class WholeFileTest : public ::testing::Test {
     return static_cast<int>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
 
-  fs::path dir_;
+  TempDir temp_{"vorlund-whole"};
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(WholeFileTest, TargetChangesOnlyAtCommit) {
