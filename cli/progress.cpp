@@ -80,7 +80,6 @@ SweepReport::SweepReport(bool quiet, std::size_t points, std::stop_token stop)
     : mode_(quiet                ? Mode::kQuiet
             : CanRedrawInPlace() ? Mode::kBar
                                  : Mode::kLines),
-      points_(points),
       stop_(std::move(stop)) {
   shown_.points_total = points;
 }
@@ -96,8 +95,8 @@ void SweepReport::Progress(const vorlund::lab::SweepProgress& progress) {
 void SweepReport::PointDone(const vorlund::lab::PointResult& point) {
   ++done_;
   if (mode_ != Mode::kLines) return;
-  std::fprintf(stderr, "point %zu/%zu: %s at %g dB: %llu errors in %llu bits, BER %.3e%s\n", done_, points_,
-               vorlund::lab::VariantName(point.variant).c_str(), point.snr_db,
+  std::fprintf(stderr, "point %zu/%zu: %s at %g dB: %llu errors in %llu bits, BER %.3e%s\n", done_,
+               shown_.points_total, vorlund::lab::VariantName(point.variant).c_str(), point.snr_db,
                static_cast<unsigned long long>(point.bit_errors), static_cast<unsigned long long>(point.bits),
                point.ber(), point.partial() ? " (stopped early)" : "");
   std::fflush(stderr);

@@ -23,10 +23,9 @@ class SweepReport {
 
   enum class Mode { kQuiet, kBar, kLines };
   Mode mode_;
-  std::size_t points_;
   std::size_t done_ = 0;
   std::stop_token stop_;
-  vorlund::lab::SweepProgress shown_;
+  vorlund::lab::SweepProgress shown_;  // what the bar shows; its points_total also counts the lines
   bool barShown_ = false;
 };
 

@@ -94,12 +94,11 @@ EyeWave MakeEyeWave(const Target& target, bool precoder, std::uint64_t seed, std
 
 EyeDiagram MakeEyeDiagram(const Target& target, bool precoder, double snr_db, std::uint64_t seed,
                           std::size_t bits, int points_per_bit, int span_bits) {
-  if (points_per_bit < 1) throw InputError("an eye diagram needs at least one point per bit");
   if (span_bits < 1 || span_bits % 2 != 0)
     throw InputError("an eye diagram spans an even number of bits, at least 2");
   if (bits < static_cast<std::size_t>(span_bits) + 1)
     throw InputError("an eye diagram needs more bits than its span");
-  CheckPrecoder(target, precoder);
+  // MakeEyeWave checks the points per bit and the precoder.
   const double sigma = SigmaFromSnrDb(snr_db);
   const EyeWave wave = MakeEyeWave(target, precoder, seed, bits, points_per_bit);
 
