@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bench/lab_baseline.h"
-#include "labengine/fast_chunk.h"
-#include "labengine/lane_stream.h"
-#include "labengine/sweep.h"
-#include "labengine/target.h"
+#include "labengine/model/target.h"
+#include "labengine/random/lane_stream.h"
+#include "labengine/simd/chunk_lanes.h"
+#include "labengine/sweep/sweep.h"
 #include "support/counting_new.h"
 
 namespace {

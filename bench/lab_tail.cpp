@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "labengine/lane_stream.h"
-#include "labengine/random.h"
-#include "labengine/theory.h"
+#include "labengine/detect/theory.h"
+#include "labengine/random/lane_stream.h"
+#include "labengine/random/random.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "cli/progress.h"
 #include "cli/sweep_format.h"
 #include "labengine/errors.h"
-#include "labengine/noise.h"
-#include "labengine/sweep.h"
+#include "labengine/model/noise.h"
+#include "labengine/sweep/sweep.h"
 
 namespace lab = vorlund::lab;
 

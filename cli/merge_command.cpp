@@ -7,7 +7,7 @@
 #include "cli/output.h"
 #include "cli/sweep_format.h"
 #include "labengine/errors.h"
-#include "labengine/sweep.h"
+#include "labengine/sweep/sweep.h"
 #include "palettes/regular_file.h"
 
 namespace lab = vorlund::lab;

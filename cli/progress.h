@@ -4,7 +4,7 @@
 #include <stop_token>
 #include <string>
 
-#include "labengine/sweep.h"
+#include "labengine/sweep/sweep.h"
 
 // Progress of a sweep on standard error: a bar with the time left when standard error is a terminal (not a
 // dumb one), a line per finished point otherwise, nothing when quiet. The bar is redrawn in place within the

@@ -4,7 +4,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "labengine/distance.h"
+#include "labengine/detect/distance.h"
 #include "labengine/errors.h"
 
 namespace lab = vorlund::lab;

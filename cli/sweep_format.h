@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "labengine/sweep.h"
+#include "labengine/sweep/sweep.h"
 
 // A sweep result as the files `ber` writes and `ber-merge` reads. JSON carries everything a merge needs:
 // the parameters, the shards summed, every point's counts, event histogram and example events, and the

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "labengine/distance.h"
+#include "labengine/detect/distance.h"
+#include "labengine/detect/theory.h"
 #include "labengine/errors.h"
-#include "labengine/noise.h"
-#include "labengine/theory.h"
+#include "labengine/model/noise.h"
 #include "labwindow/plot_frame.h"
 
 namespace vorlund::labwindow {

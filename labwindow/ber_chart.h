@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "labengine/sweep.h"
-#include "labengine/target.h"
+#include "labengine/model/target.h"
+#include "labengine/sweep/sweep.h"
 
 class QPainter;
 class QPalette;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "labengine/sweep.h"
-#include "labengine/target.h"
+#include "labengine/model/target.h"
+#include "labengine/sweep/sweep.h"
 #include "labwindow/ber_chart.h"
 
 class QCheckBox;

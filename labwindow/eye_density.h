@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "labengine/eye_fold.h"
+#include "labengine/pictures/eye_fold.h"
 
 namespace vorlund::labwindow {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "labengine/noise.h"
+#include "labengine/model/noise.h"
 #include "labwindow/eye_density.h"
 #include "labwindow/lab_model.h"
 #include "labwindow/plot_frame.h"

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "labengine/errors.h"
-#include "labengine/noise.h"
-#include "labengine/sources.h"
+#include "labengine/model/noise.h"
+#include "labengine/model/sources.h"
 
 namespace vorlund::labwindow {
 namespace {

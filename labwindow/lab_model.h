@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "labengine/detectors.h"
-#include "labengine/events.h"
-#include "labengine/pictures.h"
-#include "labengine/target.h"
+#include "labengine/detect/detectors.h"
+#include "labengine/detect/events.h"
+#include "labengine/model/target.h"
+#include "labengine/pictures/pictures.h"
 #include "labwindow/eye_density.h"
 
 namespace vorlund::labwindow {

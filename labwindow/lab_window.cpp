@@ -23,8 +23,8 @@
 #include <cmath>
 
 #include "labengine/errors.h"
-#include "labengine/noise.h"
-#include "labengine/sources.h"
+#include "labengine/model/noise.h"
+#include "labengine/model/sources.h"
 #include "labwindow/ber_panel.h"
 #include "labwindow/eye_view.h"
 #include "labwindow/plot_frame.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "labengine/noise.h"
+#include "labengine/model/noise.h"
 #include "labwindow/lab_model.h"
 #include "labwindow/plot_frame.h"
 

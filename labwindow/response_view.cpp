@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "labengine/target.h"
+#include "labengine/model/target.h"
 #include "labwindow/lab_model.h"
 #include "labwindow/plot_frame.h"
 

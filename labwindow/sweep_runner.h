@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "labengine/sweep.h"
+#include "labengine/sweep/sweep.h"
 
 namespace vorlund::labwindow {
 

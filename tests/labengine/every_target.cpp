@@ -1,6 +1,6 @@
 #include "tests/labengine/every_target.h"
 
-#include "labengine/dispatch.h"
+#include "labengine/simd/dispatch.h"
 
 namespace vorlund::lab::testing {
 

@@ -1,7 +1,7 @@
 #include "tests/labengine/test_blocks.h"
 
-#include "labengine/channel.h"
-#include "labengine/random.h"
+#include "labengine/model/channel.h"
+#include "labengine/random/random.h"
 
 namespace vorlund::lab::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "labengine/target.h"
+#include "labengine/model/target.h"
 
 namespace vorlund::lab::testing {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "labengine/pictures.h"
-#include "labengine/sources.h"
+#include "labengine/model/sources.h"
+#include "labengine/pictures/pictures.h"
 #include "labwindow/eye_density.h"
 #include "labwindow/lab_model.h"
 

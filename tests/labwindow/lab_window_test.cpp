@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "labengine/errors.h"
-#include "labengine/pictures.h"
+#include "labengine/pictures/pictures.h"
 #include "labwindow/ber_panel.h"
 #include "labwindow/lab_window.h"
 #include "labwindow/trellis_view.h"
@@ -168,10 +168,10 @@ TEST(LabWindow, EveryViewAtOnceFitsA1280By1024Screen) {
   for (auto* scroll : lab.findChildren<QScrollArea*>())
     if (scroll->widget() != nullptr && scroll->widget()->findChild<BerPanel*>() != nullptr) tiles = scroll;
   ASSERT_NE(tiles, nullptr);
-  EXPECT_EQ(tiles->verticalScrollBar()->maximum(), 0) << "views " << tiles->widget()->height() << " high in "
-                                                      << tiles->viewport()->height();
-  EXPECT_EQ(tiles->horizontalScrollBar()->maximum(), 0) << "views " << tiles->widget()->width() << " wide in "
-                                                        << tiles->viewport()->width();
+  EXPECT_EQ(tiles->verticalScrollBar()->maximum(), 0)
+      << "views " << tiles->widget()->height() << " high in " << tiles->viewport()->height();
+  EXPECT_EQ(tiles->horizontalScrollBar()->maximum(), 0)
+      << "views " << tiles->widget()->width() << " wide in " << tiles->viewport()->width();
 }
 
 TEST(LabWindow, EveryControlHasAnAccessibleName) {

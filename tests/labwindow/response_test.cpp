@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "labengine/pictures.h"
-#include "labengine/target.h"
+#include "labengine/model/target.h"
+#include "labengine/pictures/pictures.h"
 #include "labwindow/lab_model.h"
 #include "labwindow/response_view.h"
 

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "labengine/sweep.h"
+#include "labengine/sweep/sweep.h"
 #include "labwindow/ber_panel.h"
 #include "tests/labwindow/lab_test_support.h"
 

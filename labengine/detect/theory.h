@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "labengine/detect/distance.h"
+#include "labengine/model/target.h"
+
+namespace vorlund::lab {
+
+// Gaussian tail Q(x) = P(N(0,1) > x).
+double GaussianQ(double x);
+
+// Exact BER of the threshold detector with the precoder for dicode or PR4 (InputError otherwise):
+// a_k = |y_k| with y_k in {0, +-1} each half the time, so
+// BER = 1/2 * 2Q(0.5/sigma) + 1/2 * (Q(0.5/sigma) - Q(1.5/sigma)) = 1.5 Q(0.5/sigma) - 0.5 Q(1.5/sigma).
+double ThresholdBerExact(const Target& target, double snr_db);
+
+// Dominant-error-event approximation of the Viterbi's BER: multiplicity * Q(dmin / (2 sigma)).
+double DominantEventBer(const DistanceResult& distance, double snr_db);
+
+struct Interval {
+  double lower = 0.0;
+  double upper = 1.0;
+};
+
+// Two-sided Clopper-Pearson interval for a binomial proportion (errors out of bits) at `confidence`
+// (0.95 for 95 %), from Boost.Math's beta quantile. Throws InputError for bits == 0 or errors > bits.
+Interval ClopperPearson(std::uint64_t errors, std::uint64_t bits, double confidence = 0.95);
+
+}  // namespace vorlund::lab

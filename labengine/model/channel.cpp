@@ -1,0 +1,104 @@
+#include "labengine/model/channel.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "labengine/errors.h"
+
+namespace vorlund::lab {
+
+namespace {
+
+void CheckPrecodable(const Target& target) {
+  if (target.coefficients.front() % 2 == 0)
+    throw InputError("the precoder 1/(h(D) mod 2) needs an odd h0; target " + target.name +
+                     " has h0 = " + std::to_string(target.coefficients.front()));
+}
+
+// xor of c_{k-i} over the odd taps i >= 1: the precoder's feedback at step k.
+std::uint8_t Feedback(const Target& target, std::span<const std::uint8_t> written, std::size_t k) {
+  std::uint8_t feedback = 0;
+  for (std::size_t i = 1; i < target.coefficients.size() && i <= k; ++i)
+    if (target.coefficients[i] % 2 != 0) feedback ^= written[k - i];
+  return feedback;
+}
+
+void CheckSizes(std::size_t in, std::size_t out) {
+  if (in != out) throw InputError("input and output blocks differ in length");
+}
+
+}  // namespace
+
+void Precode(const Target& target, std::span<const std::uint8_t> data, std::span<std::uint8_t> written) {
+  CheckPrecodable(target);
+  CheckSizes(data.size(), written.size());
+  for (std::size_t k = 0; k < data.size(); ++k)
+    written[k] = static_cast<std::uint8_t>(data[k] ^ Feedback(target, written, k));
+}
+
+void Unprecode(const Target& target, std::span<const std::uint8_t> written, std::span<std::uint8_t> data) {
+  CheckPrecodable(target);
+  CheckSizes(written.size(), data.size());
+  for (std::size_t k = 0; k < written.size(); ++k)
+    data[k] = static_cast<std::uint8_t>(written[k] ^ Feedback(target, written, k));
+}
+
+void NoiselessSamples(const Target& target, std::span<const std::uint8_t> written, std::span<double> out) {
+  CheckSizes(written.size(), out.size());
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    int sum = 0;
+    for (std::size_t i = 0; i < target.coefficients.size() && i <= k; ++i)
+      sum += target.coefficients[i] * written[k - i];
+    out[k] = sum;
+  }
+}
+
+std::vector<std::uint8_t> WrittenBits(const Target& target, bool precoder,
+                                      std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> written(data.begin(), data.end());
+  if (precoder) Precode(target, data, written);
+  return written;
+}
+
+double TargetPulse(const Target& target, double tau) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < target.coefficients.size(); ++i) {
+    const double x = tau - static_cast<double>(i);
+    const double sinc = x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+    sum += target.coefficients[i] * sinc;
+  }
+  return sum;
+}
+
+std::vector<double> ReadbackWaveform(const Target& target, std::span<const std::uint8_t> written,
+                                     int points_per_bit) {
+  if (points_per_bit < 1) throw InputError("a waveform needs at least one point per bit");
+  // sum_k c_k pulse(tau - k) = sum_j y_j sinc(tau - j) over the samples including the m the tail adds.
+  const std::size_t samples = written.size() + static_cast<std::size_t>(target.memory());
+  std::vector<std::uint8_t> padded(written.begin(), written.end());
+  padded.resize(samples, 0);
+  std::vector<double> y(samples);
+  NoiselessSamples(target, padded, y);
+
+  const auto per_bit = static_cast<std::size_t>(points_per_bit);
+  std::vector<double> wave(samples * per_bit, 0.0);
+  for (std::size_t p = 0; p < wave.size(); ++p) {
+    if (p % per_bit == 0) {
+      wave[p] = y[p / per_bit];  // sinc is exactly 1 at its own instant and 0 at every other one
+      continue;
+    }
+    const double tau = static_cast<double>(p) / points_per_bit;
+    // sinc(tau - j) = (-1)^j sin(pi tau) / (pi (tau - j)), so one sine serves the whole point.
+    const double sine = std::sin(std::numbers::pi * tau) / std::numbers::pi;
+    double sum = 0.0;
+    for (std::size_t j = 0; j < samples; ++j) {
+      if (y[j] == 0.0) continue;
+      const double term = y[j] / (tau - static_cast<double>(j));
+      sum += j % 2 == 0 ? term : -term;
+    }
+    wave[p] = sine * sum;
+  }
+  return wave;
+}
+
+}  // namespace vorlund::lab

@@ -1,0 +1,374 @@
+#include "labengine/sweep/sweep.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "labengine/errors.h"
+#include "labengine/model/channel.h"
+#include "labengine/model/noise.h"
+#include "labengine/random/random.h"
+
+namespace vorlund::lab {
+
+namespace {
+
+void KeepEarliest(std::vector<ErrorEvent>& kept, const std::vector<ErrorEvent>& more) {
+  kept.insert(kept.end(), more.begin(), more.end());
+  std::sort(kept.begin(), kept.end(),
+            [](const ErrorEvent& a, const ErrorEvent& b) { return a.start < b.start; });
+  if (kept.size() > static_cast<std::size_t>(kKeptExampleEvents)) kept.resize(kKeptExampleEvents);
+}
+
+// Bit errors, events and examples of a chunk's decided data bits against the truth.
+ChunkCounts CountChunk(const SweepParameters& parameters, std::uint64_t chunk,
+                       std::span<const std::uint8_t> truth, std::span<const std::uint8_t> decided) {
+  ChunkCounts counts;
+  counts.bits = truth.size();
+  for (std::size_t k = 0; k < truth.size(); ++k) counts.bit_errors += truth[k] != decided[k] ? 1 : 0;
+  if (counts.bit_errors > 0) {
+    const std::vector<ErrorEvent> events =
+        FindErrorEvents(truth, decided, parameters.target.memory(), chunk * parameters.chunk_bits);
+    for (const ErrorEvent& event : events) counts.histogram.Add(event);
+    KeepEarliest(counts.examples, events);
+  }
+  return counts;
+}
+
+void AddChunk(PointResult& point, const ChunkCounts& counts) {
+  point.bits += counts.bits;
+  point.bit_errors += counts.bit_errors;
+  ++point.chunks;
+  point.histogram.Merge(counts.histogram);
+  KeepEarliest(point.examples, counts.examples);
+}
+
+// The chunks of one point, computed by worker threads in any order and summed here in index order, so
+// the stopping point and the counts are those of a single thread. Workers run at most a window of chunks
+// ahead of the one being summed, so memory stays bounded whatever the bit count.
+class PointRun {
+ public:
+  PointRun(const SweepParameters& parameters, const Variant& variant, double sigma, ChunkRange range,
+           int threads)
+      : parameters_(parameters),
+        variant_(variant),
+        sigma_(sigma),
+        range_(range),
+        batch_(ChunkBatchSize()),
+        window_(2 * batch_ * static_cast<std::uint64_t>(threads)),
+        next_(range.first),
+        wanted_(range.first) {
+    for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+  }
+
+  ~PointRun() { Abandon(); }
+  PointRun(const PointRun&) = delete;
+  PointRun& operator=(const PointRun&) = delete;
+
+  // The counts of chunk `chunk`, waiting for a worker to finish it; nullopt when `stop` is requested first.
+  std::optional<ChunkCounts> Take(std::uint64_t chunk, const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    if (!ready_.wait(lock, stop, [&] { return finished_.contains(chunk) || failure_; })) return std::nullopt;
+    if (failure_) std::rethrow_exception(failure_);
+    ChunkCounts counts = std::move(finished_.at(chunk));
+    finished_.erase(chunk);
+    wanted_ = chunk + 1;
+    room_.notify_all();
+    return counts;
+  }
+
+  void Abandon() {
+    {
+      const std::lock_guard lock(mutex_);
+      abandoned_ = true;
+      room_.notify_all();
+    }
+    workers_.clear();  // joins
+  }
+
+ private:
+  void Work() {
+    ChunkScratch scratch;
+    try {
+      while (true) {
+        std::vector<ChunkCounts> batch;
+        std::uint64_t first = 0;
+        {
+          std::unique_lock lock(mutex_);
+          room_.wait(lock, [&] { return abandoned_ || next_ < wanted_ + window_; });
+          if (abandoned_ || next_ >= range_.last) return;
+          first = next_;
+          next_ = std::min(range_.last, next_ + batch_);
+          batch.resize(next_ - first);
+        }
+        RunChunkBatch(parameters_, variant_, sigma_, first, batch, scratch);
+        const std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < batch.size(); ++i) finished_.emplace(first + i, std::move(batch[i]));
+        ready_.notify_all();
+      }
+    } catch (...) {
+      const std::lock_guard lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+      ready_.notify_all();
+    }
+  }
+
+  const SweepParameters& parameters_;
+  Variant variant_;
+  double sigma_;
+  ChunkRange range_;
+  std::uint64_t batch_;
+  std::uint64_t window_;
+  std::mutex mutex_;  // guards everything below but the workers
+  std::uint64_t next_;
+  std::uint64_t wanted_;
+  bool abandoned_ = false;
+  std::condition_variable room_;
+  std::condition_variable_any ready_;
+  std::map<std::uint64_t, ChunkCounts> finished_;
+  std::exception_ptr failure_;
+  std::vector<std::jthread> workers_;  // last: joined before the members they use go
+};
+
+}  // namespace
+
+void CheckSweepParameters(const SweepParameters& parameters) {
+  (void)MakeTarget(parameters.target.coefficients, parameters.target.name);
+  if (parameters.snr_db.empty()) throw InputError("the sweep has no SNR values");
+  for (const double snr_db : parameters.snr_db) (void)SigmaFromSnrDb(snr_db);
+  if (parameters.variants.empty()) throw InputError("the sweep has no detector variants");
+  for (const Variant& variant : parameters.variants) CheckVariant(parameters.target, variant);
+  if (parameters.min_errors < 1) throw InputError("the error target must be at least 1");
+  if (parameters.max_bits < 1) throw InputError("the bit count must be at least 1");
+  if (parameters.chunk_bits < 1) throw InputError("the chunk size must be at least 1 bit");
+  if (parameters.chunk_bits > kMaxChunkBits)
+    throw InputError("the chunk size must be at most " + std::to_string(kMaxChunkBits) + " bits");
+}
+
+std::uint64_t TotalChunks(const SweepParameters& parameters) {
+  return parameters.max_bits / parameters.chunk_bits +
+         (parameters.max_bits % parameters.chunk_bits != 0 ? 1 : 0);
+}
+
+std::uint64_t ChunkDataBits(const SweepParameters& parameters, std::uint64_t chunk) {
+  const std::uint64_t first = chunk * parameters.chunk_bits;
+  return first >= parameters.max_bits ? 0 : std::min(parameters.chunk_bits, parameters.max_bits - first);
+}
+
+ChunkCounts RunChunk(const SweepParameters& parameters, const Variant& variant, double sigma,
+                     std::uint64_t chunk, ChunkScratch& scratch) {
+  const Target& target = parameters.target;
+  const auto bits = static_cast<std::size_t>(ChunkDataBits(parameters, chunk));
+  const std::size_t length = bits + static_cast<std::size_t>(target.memory());
+
+  // Data bits, then a tail that brings the written bits back to zero.
+  scratch.data.resize(length);
+  scratch.written.assign(length, 0);
+  RandomBits(parameters.seed, chunk, 0, std::span(scratch.data).first(bits));
+  if (variant.precoder) {
+    Precode(target, std::span<const std::uint8_t>(scratch.data).first(bits),
+            std::span(scratch.written).first(bits));
+    Unprecode(target, scratch.written, scratch.data);  // the tail's data bits are whatever keeps c at zero
+  } else {
+    std::fill(scratch.data.begin() + static_cast<std::ptrdiff_t>(bits), scratch.data.end(), 0);
+    std::copy(scratch.data.begin(), scratch.data.end(), scratch.written.begin());
+  }
+
+  scratch.received.resize(length);
+  NoiselessSamples(target, scratch.written, scratch.received);
+  AddNoise(scratch.received, sigma, parameters.seed, chunk, 0, scratch.received);
+
+  scratch.decided.resize(length);
+  Detect(target, variant, scratch.received, Termination::kZeroState, scratch.viterbi, scratch.decided);
+
+  return CountChunk(parameters, chunk, std::span<const std::uint8_t>(scratch.data).first(bits),
+                    std::span<const std::uint8_t>(scratch.decided).first(bits));
+}
+
+std::size_t ChunkBatchSize() {
+  return ChunkLanes::Lanes();
+}
+
+// The Viterbi's chunks of equal length run side by side in the SIMD lanes of ChunkLanes (only the last chunk
+// of max_bits may be shorter); other detectors go chunk by chunk.
+void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, double sigma,
+                   std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch) {
+  if (variant.detector != DetectorKind::kViterbi || parameters.target.memory() < 1 ||
+      ChunkLanes::Lanes() == 1) {
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = RunChunk(parameters, variant, sigma, first_chunk + i, scratch);
+    return;
+  }
+  if (!scratch.lanes || scratch.lanes->target() != parameters.target ||
+      scratch.lanes->precoder() != variant.precoder)
+    scratch.lanes.emplace(parameters.target, variant.precoder);
+  ChunkLanes& lanes = *scratch.lanes;
+  std::vector<std::uint64_t> chunks;
+  for (std::size_t i = 0; i < out.size();) {
+    const auto bits = static_cast<std::size_t>(ChunkDataBits(parameters, first_chunk + i));
+    chunks.clear();
+    while (chunks.size() < lanes.Lanes() && i + chunks.size() < out.size() &&
+           ChunkDataBits(parameters, first_chunk + i + chunks.size()) == bits)
+      chunks.push_back(first_chunk + i + chunks.size());
+    lanes.RunChain(parameters.seed, chunks, bits, sigma);
+    for (std::size_t j = 0; j < chunks.size(); ++j) {
+      if (lanes.BitErrors(j) == 0) {
+        out[i + j] = ChunkCounts{};
+        out[i + j].bits = bits;
+        continue;
+      }
+      scratch.data.resize(bits);
+      scratch.decided.resize(bits);
+      lanes.TrueBits(j, scratch.data);
+      lanes.DecidedBits(j, scratch.decided);
+      out[i + j] = CountChunk(parameters, chunks[j], scratch.data, scratch.decided);
+    }
+    i += chunks.size();
+  }
+}
+
+double PointResult::ber() const {
+  return bits == 0 ? 0.0 : static_cast<double>(bit_errors) / static_cast<double>(bits);
+}
+
+Interval PointResult::confidence() const {
+  return bits == 0 ? Interval{} : ClopperPearson(bit_errors, bits);
+}
+
+SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, const SweepControl& control) {
+  CheckSweepParameters(parameters);
+  CheckShard(shard);
+  if (control.threads < 0 || control.threads > kMaxThreads)
+    throw InputError("a sweep runs on 0 (one per hardware thread) to " + std::to_string(kMaxThreads) +
+                     " threads, not " + std::to_string(control.threads));
+  const int threads = control.threads > 0
+                          ? control.threads
+                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const ChunkRange range = ShardChunks(shard, TotalChunks(parameters));
+
+  SweepResult result;
+  result.parameters = parameters;
+  result.shards = {shard};
+  SweepProgress progress;
+  progress.points_total = parameters.snr_db.size() * parameters.variants.size();
+  progress.chunks_total = progress.points_total * (range.last - range.first);
+  progress.seconds_left = std::numeric_limits<double>::quiet_NaN();
+
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point started = Clock::now();
+  Clock::time_point last_report = started;
+  const auto report = [&](bool always) {
+    if (!control.on_progress) return;
+    const Clock::time_point now = Clock::now();
+    if (!always && now - last_report < std::chrono::milliseconds(100)) return;
+    last_report = now;
+    if (progress.chunks_done > 0) {
+      const double seconds = std::chrono::duration<double>(now - started).count();
+      progress.seconds_left = seconds / static_cast<double>(progress.chunks_done) *
+                              static_cast<double>(progress.chunks_total - progress.chunks_done);
+    }
+    control.on_progress(progress);
+  };
+
+  for (const double snr_db : parameters.snr_db) {
+    for (const Variant& variant : parameters.variants) {
+      if (control.stop.stop_requested()) {
+        result.partial = true;
+        break;
+      }
+      PointResult point;
+      point.snr_db = snr_db;
+      point.variant = variant;
+      PointRun run(parameters, variant, SigmaFromSnrDb(snr_db), range, threads);
+      std::uint64_t chunk = range.first;
+      for (; chunk < range.last; ++chunk) {
+        const std::optional<ChunkCounts> counts = run.Take(chunk, control.stop);
+        if (!counts) break;
+        AddChunk(point, *counts);
+        ++progress.chunks_done;
+        if (point.bit_errors >= parameters.min_errors) break;
+        report(false);
+      }
+      run.Abandon();
+      if (point.bit_errors >= parameters.min_errors) {
+        point.end = PointEnd::kErrorTarget;
+      } else if (point.chunks < range.last - range.first) {
+        point.end = PointEnd::kCancelled;
+        result.partial = true;
+      } else {
+        point.end = PointEnd::kBitLimit;
+      }
+      // Chunks the point did not need leave the estimate.
+      progress.chunks_total -= (range.last - range.first) - point.chunks;
+      ++progress.points_done;
+      result.points.push_back(point);
+      report(true);
+      if (control.on_point) control.on_point(result.points.back());
+      if (result.partial) break;
+    }
+    if (result.partial) break;
+  }
+  return result;
+}
+
+SweepResult MergeShards(std::span<const SweepResult> parts) {
+  if (parts.empty()) throw InputError("there are no shard results to merge");
+  SweepResult merged;
+  merged.parameters = parts.front().parameters;
+  const std::uint32_t count = parts.front().shards.empty() ? 0 : parts.front().shards.front().count;
+  for (const SweepResult& part : parts) {
+    if (part.parameters != merged.parameters)
+      throw InputError("the shard results come from sweeps with different parameters");
+    for (const Shard& shard : part.shards) {
+      CheckShard(shard);
+      if (shard.count != count)
+        throw InputError("the shard results split the chunks into different numbers of shards");
+      if (std::find(merged.shards.begin(), merged.shards.end(), shard) != merged.shards.end())
+        throw InputError("shard " + FormatShard(shard) + " appears twice");
+      merged.shards.push_back(shard);
+    }
+  }
+  std::sort(merged.shards.begin(), merged.shards.end(),
+            [](const Shard& a, const Shard& b) { return a.index < b.index; });
+
+  const std::size_t points = merged.parameters.snr_db.size() * merged.parameters.variants.size();
+  for (std::size_t i = 0; i < points; ++i) {
+    PointResult point;
+    point.snr_db = merged.parameters.snr_db[i / merged.parameters.variants.size()];
+    point.variant = merged.parameters.variants[i % merged.parameters.variants.size()];
+    bool reached_target = false;
+    bool present = false;
+    for (const SweepResult& part : parts) {
+      if (i >= part.points.size()) {
+        point.end = PointEnd::kCancelled;  // that shard was cancelled before this point
+        continue;
+      }
+      const PointResult& piece = part.points[i];
+      present = true;
+      point.bits += piece.bits;
+      point.bit_errors += piece.bit_errors;
+      point.chunks += piece.chunks;
+      point.histogram.Merge(piece.histogram);
+      KeepEarliest(point.examples, piece.examples);
+      if (piece.end == PointEnd::kCancelled) point.end = PointEnd::kCancelled;
+      if (piece.end == PointEnd::kErrorTarget) reached_target = true;
+    }
+    if (!present) break;
+    if (point.end != PointEnd::kCancelled)
+      point.end = reached_target ? PointEnd::kErrorTarget : PointEnd::kBitLimit;
+    merged.points.push_back(point);
+  }
+  merged.partial =
+      merged.points.size() < points ||
+      std::any_of(parts.begin(), parts.end(), [](const SweepResult& part) { return part.partial; });
+  return merged;
+}
+
+}  // namespace vorlund::lab

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <vector>
+
+#include "labengine/detect/detectors.h"
+#include "labengine/detect/events.h"
+#include "labengine/detect/theory.h"
+#include "labengine/model/target.h"
+#include "labengine/simd/chunk_lanes.h"
+#include "labengine/sweep/shard.h"
+
+namespace vorlund::lab {
+
+inline constexpr std::uint64_t kDefaultMinErrors = 100;
+inline constexpr std::uint64_t kDefaultMaxBits = 100'000'000;
+inline constexpr std::uint64_t kDefaultChunkBits = 1 << 16;
+inline constexpr std::uint64_t kMaxChunkBits = 1 << 22;  // bounds a thread's Viterbi survivors to 32 MiB
+
+// What a BER sweep simulates. Each point (one SNR, one variant) runs chunks 0, 1, 2, ... of chunk_bits
+// data bits (the last chunk of max_bits may be shorter). A chunk starts from the zero state, draws its
+// bits and noise from the stream of (seed, chunk index) (see random.h; every point reuses the same bits
+// and normals, scaled by its sigma), and is terminated by m tail bits that are not counted. A point stops
+// after the first chunk at which its errors reach min_errors, or after max_bits. Chunks are summed in
+// index order, so the counts do not depend on the number of threads.
+struct SweepParameters {
+  Target target = Pr4();
+  std::vector<double> snr_db;
+  std::vector<Variant> variants = {Variant{}};
+  std::uint64_t seed = 1;
+  std::uint64_t min_errors = kDefaultMinErrors;
+  std::uint64_t max_bits = kDefaultMaxBits;
+  std::uint64_t chunk_bits = kDefaultChunkBits;
+  friend bool operator==(const SweepParameters&, const SweepParameters&) = default;
+};
+
+// Throws InputError, before anything runs, for: a target breaking its invariants, no SNRs, an SNR NaN or
+// infinite, no variants, a variant that does not fit the target, min_errors < 1, max_bits < 1, chunk_bits
+// outside [1, kMaxChunkBits].
+void CheckSweepParameters(const SweepParameters& parameters);
+
+std::uint64_t TotalChunks(const SweepParameters& parameters);  // ceil(max_bits / chunk_bits)
+std::uint64_t ChunkDataBits(const SweepParameters& parameters, std::uint64_t chunk);  // counted bits of it
+
+// What one chunk yields.
+struct ChunkCounts {
+  std::uint64_t bits = 0;
+  std::uint64_t bit_errors = 0;
+  EventHistogram histogram;
+  std::vector<ErrorEvent> examples;  // its first kKeptExampleEvents events, starts in sweep-wide bits
+};
+
+// Per-thread storage reused from chunk to chunk.
+struct ChunkScratch {
+  std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t> written;
+  std::vector<double> received;
+  std::vector<std::uint8_t> decided;
+  ViterbiScratch viterbi;
+  std::optional<ChunkLanes> lanes;  // the Viterbi's chunks, one per SIMD lane
+};
+
+// The kernel: one chunk of one point, a pure function of its arguments. Parameters are assumed checked.
+ChunkCounts RunChunk(const SweepParameters& parameters, const Variant& variant, double sigma,
+                     std::uint64_t chunk, ChunkScratch& scratch);
+
+// Chunks a worker takes at a time: one per SIMD lane of ChunkLanes (1 where the machine has no SIMD).
+std::size_t ChunkBatchSize();
+
+// Chunks first_chunk .. first_chunk + out.size() - 1 into out, each exactly what RunChunk gives for it.
+void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, double sigma,
+                   std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch);
+
+enum class PointEnd { kErrorTarget, kBitLimit, kCancelled };
+
+struct PointResult {
+  double snr_db = 0.0;
+  Variant variant;
+  std::uint64_t bits = 0;
+  std::uint64_t bit_errors = 0;
+  std::uint64_t chunks = 0;  // chunks summed: a prefix of this shard's range
+  PointEnd end = PointEnd::kBitLimit;
+  EventHistogram histogram;
+  std::vector<ErrorEvent> examples;  // the earliest kKeptExampleEvents events
+
+  bool partial() const { return end == PointEnd::kCancelled; }
+  double ber() const;           // bit_errors / bits, 0 when no bits
+  Interval confidence() const;  // 95 % Clopper-Pearson; [0, 1] when no bits
+};
+
+struct SweepResult {
+  SweepParameters parameters;
+  std::vector<Shard> shards;        // the shards summed here: one for a plain run; after a merge, fewer than
+                                    // shards.front().count when some are missing
+  std::vector<PointResult> points;  // point i: snr_db[i / variants.size()], variants[i % variants.size()]
+  bool partial = false;             // cancelled: some points are missing or cut short
+};
+
+struct SweepProgress {
+  std::uint64_t chunks_done = 0;
+  std::uint64_t chunks_total = 0;  // upper bound: points stopping at their error target need fewer
+  std::size_t points_done = 0;
+  std::size_t points_total = 0;
+  double seconds_left = 0.0;  // estimate; NaN until the first chunk is done
+};
+
+inline constexpr int kMaxThreads = 256;
+
+// Callbacks run on the thread that called RunSweep, between chunks: progress at most every 100 ms and
+// after each point, then the point itself.
+struct SweepControl {
+  std::function<void(const SweepProgress&)> on_progress;
+  std::function<void(const PointResult&)> on_point;  // each point as it finishes
+  std::stop_token stop;                              // checked between chunks; a stopped sweep is partial
+  int threads = 0;                                   // 0: one per hardware thread; at most kMaxThreads
+};
+
+// Runs every point of the shard's chunk range. In a sharded run each shard applies min_errors to its own
+// chunks; shards that ran every chunk of their range merge into exactly the counts of the unsharded run.
+// Throws InputError (CheckSweepParameters, CheckShard, a thread count outside [0, kMaxThreads]) before
+// anything runs.
+SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard = {},
+                     const SweepControl& control = {});
+
+// Sums shard results: identical parameters, the same shard count, no shard twice (InputError otherwise).
+SweepResult MergeShards(std::span<const SweepResult> parts);
+
+}  // namespace vorlund::lab
