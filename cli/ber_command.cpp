@@ -9,7 +9,8 @@
 #include "cli/progress.h"
 #include "cli/sweep_format.h"
 #include "labengine/errors.h"
-#include "labengine/model/noise.h"
+#include "labengine/model/precoder.h"
+#include "labengine/model/snr.h"
 #include "labengine/sweep/sweep.h"
 
 namespace lab = vorlund::lab;
@@ -21,11 +22,9 @@ std::vector<lab::Variant> Variants(const std::string& detectors, const std::stri
   for (const std::string& detector : SplitList(detectors)) {
     if (detector != "viterbi" && detector != "threshold")
       throw UsageError("\"" + detector + "\" is not viterbi or threshold");
-    for (const std::string& precoder : SplitList(precoders)) {
-      if (precoder != "on" && precoder != "off") throw UsageError("\"" + precoder + "\" is not on or off");
+    for (const std::string& precoder : SplitList(precoders))
       variants.push_back({detector == "viterbi" ? lab::DetectorKind::kViterbi : lab::DetectorKind::kThreshold,
-                          precoder == "on"});
-    }
+                          lab::ParsePrecoder(precoder)});
   }
   return variants;
 }
@@ -45,9 +44,11 @@ auto ForOption(const char* name, Read read) {
 // The sweep the options describe.
 lab::SweepParameters Parameters(const BerOptions& options) {
   lab::Target target = ForOption("--target", [&] { return lab::ParseTarget(options.target); });
+  const lab::SnrDefinition definition =
+      ForOption("--snr-definition", [&] { return lab::ParseSnrDefinition(options.snr_definition); });
   std::vector<double> snr_db = ForOption("--snr", [&] {
     std::vector<double> values = ParseSnrList(options.snr);
-    for (const double snr : values) lab::CheckSnrDb(snr);
+    for (const double snr : values) (void)lab::SigmaFromSnr(snr, definition, target);
     return values;
   });
   std::vector<lab::Variant> variants = ForOption("--detector/--precoder", [&] {
@@ -59,6 +60,7 @@ lab::SweepParameters Parameters(const BerOptions& options) {
   lab::SweepParameters p{
       .target = std::move(target),
       .snr_db = std::move(snr_db),
+      .snr_definition = definition,
       .variants = std::move(variants),
       .seed = ForOption("--seed", [&] { return ParseSeed(options.seed); }),
       .min_errors = ForOption("--min-errors", [&] { return ParseCount(options.min_errors); }),
@@ -74,19 +76,30 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
   CLI::App* command =
       app.add_subcommand("ber", "A bit-error-rate sweep over SNRs, detectors and precoder settings");
   command->footer(
-      "SNR in dB is 10 log10(1 / sigma^2) for the target's coefficients as given. Each point runs chunks of "
+      "SNR in dB, by --snr-definition: unit 10 log10(1/sigma^2) with bits 0/1 and the target's coefficients "
+      "as "
+      "given; bipolar the same with symbols +-1 (unit - 6.02 dB); energy 10 log10(sum h^2/sigma^2) (unit + "
+      "10 log10 sum h^2). Every output names the definition and gives sigma per point. Precoders: off, nrzi "
+      "1/(1 xor D), target 1/(h(D) mod 2) (integer targets with h0 odd; \"on\" is its older name). Each "
+      "point "
+      "runs chunks of "
       "bits seeded by (seed, chunk index) until --min-errors errors or --max-bits bits, so results do not "
       "depend on --threads, and the shards of --shard K/N, merged with ber-merge, give the counts of the "
       "whole sweep. Ctrl+C stops the sweep and writes the points done so far, marked partial (exit 1).");
   command
       ->add_option("--target", options.target,
-                   "pr4, epr4, e2pr4, dicode, or coefficients such as 1,2,0,-2,-1")
+                   "pr4, epr4, e2pr4, dicode, or coefficients such as 1,2,0,-2,-1 or \"1 -0.09 -0.68\"")
       ->capture_default_str();
   command->add_option("--detector", options.detectors, "viterbi, threshold or both: viterbi,threshold")
       ->capture_default_str();
-  command->add_option("--precoder", options.precoders, "on, off or both: on,off")->capture_default_str();
+  command->add_option("--precoder", options.precoders, "off, nrzi, target (on) or several: off,nrzi,target")
+      ->capture_default_str();
   command->add_option("--snr", options.snr, "SNRs in dB: START:STEP:STOP (2:0.5:14) or a list (2,6,10.5)")
       ->required();
+  command
+      ->add_option("--snr-definition", options.snr_definition,
+                   "What the SNR measures: unit, bipolar or energy")
+      ->capture_default_str();
   command
       ->add_option("--min-errors", options.min_errors, "Stop a point at this many bit errors (1e3 allowed)")
       ->capture_default_str();

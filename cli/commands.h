@@ -30,8 +30,9 @@ int RunPlot(const PlotOptions& options);
 struct BerOptions {
   std::string target = "pr4";
   std::string detectors = "viterbi";
-  std::string precoders = "on";
+  std::string precoders = "target";
   std::string snr;
+  std::string snr_definition = "unit";
   std::string min_errors = "100";
   std::string max_bits = "1e8";
   std::string seed = "1";

@@ -1,11 +1,14 @@
 #include "cli/sweep_format.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
 
 #include "labengine/detect/distance.h"
 #include "labengine/errors.h"
+#include "labengine/model/snr.h"
 
 namespace lab = vorlund::lab;
 using nlohmann::json;
@@ -30,21 +33,18 @@ lab::PointEnd EndFromName(const std::string& name) {
   throw std::runtime_error("unknown point end \"" + name + "\"");
 }
 
-// The distance figures of each precoder setting, found once per result.
-class Distances {
- public:
-  explicit Distances(const lab::Target& target) : target_(target) {}
-  const lab::DistanceResult& For(bool precoder) {
-    auto found = cache_.find(precoder);
-    if (found == cache_.end())
-      found = cache_.emplace(precoder, lab::MinimumDistance(target_, precoder)).first;
-    return found->second;
-  }
+// A whole number as an integer ("2", as integer targets always wrote), others as doubles.
+json Number(double value) {
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  if (value == std::round(value) && std::abs(value) < kExact) return static_cast<std::int64_t>(value);
+  return value;
+}
 
- private:
-  const lab::Target& target_;
-  std::map<bool, lab::DistanceResult> cache_;
-};
+json Numbers(const std::vector<double>& values) {
+  json list = json::array();
+  for (const double value : values) list.push_back(Number(value));
+  return list;
+}
 
 // A CSV field, quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text) {
@@ -57,8 +57,10 @@ std::string CsvField(const std::string& text) {
 json ParametersToJson(const lab::SweepParameters& p) {
   json variants = json::array();
   for (const lab::Variant& v : p.variants) variants.push_back(lab::VariantName(v));
-  return {{"target", {{"name", p.target.name}, {"coefficients", p.target.coefficients}}},
+  return {{"target", {{"name", p.target.name}, {"coefficients", Numbers(p.target.coefficients)}}},
           {"snr_db", p.snr_db},
+          {"snr_definition", lab::SnrDefinitionName(p.snr_definition)},
+          {"snr_formula", lab::SnrDefinitionFormula(p.snr_definition)},
           {"variants", variants},
           {"seed", p.seed},
           {"min_errors", p.min_errors},
@@ -71,9 +73,14 @@ lab::SweepParameters ParametersFromJson(const json& j) {
   std::vector<lab::Variant> variants;
   for (const json& v : j.at("variants")) variants.push_back(lab::ParseVariant(v.get<std::string>()));
   // Every member named, so none comes from a default.
-  lab::SweepParameters p{.target = lab::MakeTarget(target.at("coefficients").get<std::vector<int>>(),
+  // Results written before SNR definitions were named used the unit one.
+  const lab::SnrDefinition definition =
+      j.contains("snr_definition") ? lab::ParseSnrDefinition(j.at("snr_definition").get<std::string>())
+                                   : lab::SnrDefinition::kUnit;
+  lab::SweepParameters p{.target = lab::MakeTarget(target.at("coefficients").get<std::vector<double>>(),
                                                    target.at("name").get<std::string>()),
                          .snr_db = j.at("snr_db").get<std::vector<double>>(),
+                         .snr_definition = definition,
                          .variants = std::move(variants),
                          .seed = j.at("seed").get<std::uint64_t>(),
                          .min_errors = j.at("min_errors").get<std::uint64_t>(),
@@ -89,20 +96,21 @@ json EventsToJson(const std::vector<std::pair<std::string, std::uint64_t>>& even
   return list;
 }
 
-json PointToJson(const lab::PointResult& point, Distances& distances) {
+json PointToJson(const lab::PointResult& point, const lab::DistanceResult& distance) {
   const lab::Interval interval = point.confidence();
   json examples = json::array();
   for (const lab::ErrorEvent& e : point.examples)
     examples.push_back({{"start", e.start}, {"pattern", lab::PatternText(e.pattern)}});
   return {{"snr_db", point.snr_db},
+          {"sigma", point.sigma},
           {"variant", lab::VariantName(point.variant)},
           {"detector", lab::DetectorName(point.variant.detector)},
-          {"precoder", point.variant.precoder},
+          {"precoder", lab::PrecoderName(point.variant.precoder)},
           {"bits", point.bits},
           {"bit_errors", point.bit_errors},
           {"ber", point.ber()},
           {"confidence_95", {{"lower", interval.lower}, {"upper", interval.upper}}},
-          {"d2min", distances.For(point.variant.precoder).squared_minimum},
+          {"d2min", Number(distance.squared_minimum)},
           {"frequent_events", EventsToJson(point.histogram.MostFrequent(kFrequentEvents))},
           {"chunks", point.chunks},
           {"end", EndName(point.end)},
@@ -115,7 +123,7 @@ json PointToJson(const lab::PointResult& point, Distances& distances) {
 
 lab::PointResult PointFromJson(const json& j) {
   lab::PointResult point;
-  point.snr_db = j.at("snr_db").get<double>();
+  point.snr_db = j.at("snr_db").get<double>();  // sigma comes from the parameters, not from the file
   point.variant = lab::ParseVariant(j.at("variant").get<std::string>());
   point.bits = j.at("bits").get<std::uint64_t>();
   point.bit_errors = j.at("bit_errors").get<std::uint64_t>();
@@ -132,23 +140,22 @@ lab::PointResult PointFromJson(const json& j) {
   return point;
 }
 
-json DistanceToJson(const lab::SweepParameters& p, Distances& distances) {
+json DistanceToJson(const lab::SweepParameters& p, const lab::DistanceResult& d) {
   json list = json::array();
-  for (const bool precoder : {true, false}) {
+  for (const lab::PrecoderCost& cost : d.costs) {
     bool used = false;
-    for (const lab::Variant& v : p.variants) used |= v.precoder == precoder;
+    for (const lab::Variant& v : p.variants) used |= v.precoder == cost.precoder;
     if (!used) continue;
-    const lab::DistanceResult& d = distances.For(precoder);
     json events = json::array();
-    for (const lab::DistanceEvent& e : d.dominant_events)
-      events.push_back({{"written_error", lab::PatternText(e.written_error)},
-                        {"squared_distance", e.squared_distance},
-                        {"data_bit_errors", e.data_bit_errors}});
-    list.push_back({{"precoder", precoder},
-                    {"d2min", d.squared_minimum},
-                    {"matched_filter_bound", d.matched_filter_bound},
+    for (std::size_t i = 0; i < d.dominant_events.size(); ++i)
+      events.push_back({{"written_error", lab::PatternText(d.dominant_events[i].written_error)},
+                        {"squared_distance", Number(d.dominant_events[i].squared_distance)},
+                        {"data_bit_errors", cost.data_bit_errors[i]}});
+    list.push_back({{"precoder", lab::PrecoderName(cost.precoder)},
+                    {"d2min", Number(d.squared_minimum)},
+                    {"matched_filter_bound", Number(d.matched_filter_bound)},
                     {"searched_length", d.searched_length},
-                    {"multiplicity", d.multiplicity},
+                    {"multiplicity", cost.multiplicity},
                     {"dominant_events", events}});
   }
   return list;
@@ -157,17 +164,17 @@ json DistanceToJson(const lab::SweepParameters& p, Distances& distances) {
 }  // namespace
 
 json SweepToJson(const lab::SweepResult& result) {
-  Distances distances(result.parameters.target);
+  const lab::DistanceResult distance = lab::MinimumDistance(result.parameters.target);
   json shards = json::array();
   for (const lab::Shard& shard : result.shards) shards.push_back(lab::FormatShard(shard));
   json points = json::array();
-  for (const lab::PointResult& point : result.points) points.push_back(PointToJson(point, distances));
+  for (const lab::PointResult& point : result.points) points.push_back(PointToJson(point, distance));
   return {{"format", kSweepFormat},
           {"version", kSweepFormatVersion},
           {"parameters", ParametersToJson(result.parameters)},
           {"shards", shards},
           {"partial", result.partial},
-          {"distance", DistanceToJson(result.parameters, distances)},
+          {"distance", DistanceToJson(result.parameters, distance)},
           {"points", points}};
 }
 
@@ -182,20 +189,24 @@ lab::SweepResult SweepFromJson(const json& j) {
   for (const json& shard : j.at("shards")) result.shards.push_back(lab::ParseShard(shard.get<std::string>()));
   if (result.shards.empty()) throw std::runtime_error("no shard named");
   result.partial = j.at("partial").get<bool>();
-  for (const json& point : j.at("points")) result.points.push_back(PointFromJson(point));
+  for (const json& point : j.at("points")) {
+    result.points.push_back(PointFromJson(point));
+    lab::PointResult& read = result.points.back();
+    read.sigma = lab::SigmaFromSnr(read.snr_db, result.parameters.snr_definition, result.parameters.target);
+  }
   return result;
 }
 
 std::string SweepToCsv(const lab::SweepResult& result) {
-  Distances distances(result.parameters.target);
+  const lab::DistanceResult distance = lab::MinimumDistance(result.parameters.target);
   std::string shards;
   for (const lab::Shard& shard : result.shards) {
     if (!shards.empty()) shards += ' ';
     shards += lab::FormatShard(shard);
   }
   std::string text =
-      "target,coefficients,detector,precoder,snr_db,bits,bit_errors,ber,ci95_lower,ci95_upper,d2min,"
-      "frequent_events,end,shards\n";
+      "target,coefficients,detector,precoder,snr_db,snr_definition,sigma,bits,bit_errors,ber,ci95_lower,"
+      "ci95_upper,d2min,d2min_searched_length,frequent_events,end,shards\n";
   for (const lab::PointResult& point : result.points) {
     const lab::Interval interval = point.confidence();
     std::string events;
@@ -203,18 +214,19 @@ std::string SweepToCsv(const lab::SweepResult& result) {
       if (!events.empty()) events += ' ';
       events += pattern + ':' + std::to_string(count);
     }
-    char figures[160];
-    std::snprintf(figures, sizeof figures, "%.17g,%llu,%llu,%.6e,%.6e,%.6e,%d", point.snr_db,
+    char figures[240];
+    std::snprintf(figures, sizeof figures, "%.17g,%s,%.17g,%llu,%llu,%.6e,%.6e,%.6e,%.17g,%d", point.snr_db,
+                  std::string(lab::SnrDefinitionName(result.parameters.snr_definition)).c_str(), point.sigma,
                   static_cast<unsigned long long>(point.bits),
                   static_cast<unsigned long long>(point.bit_errors), point.ber(), interval.lower,
-                  interval.upper, distances.For(point.variant.precoder).squared_minimum);
+                  interval.upper, distance.squared_minimum, distance.searched_length);
     text.append(CsvField(result.parameters.target.name))
         .append(",")
         .append(CsvField(lab::FormatCoefficients(result.parameters.target)))
         .append(",")
         .append(lab::DetectorName(point.variant.detector))
         .append(",")
-        .append(point.variant.precoder ? "on" : "off")
+        .append(lab::PrecoderName(point.variant.precoder))
         .append(",")
         .append(figures)
         .append(",")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -11,5 +12,8 @@ class InputError : public std::invalid_argument {
  public:
   explicit InputError(const std::string& message) : std::invalid_argument(message) {}
 };
+
+// The answer to "can this run here?": nothing when it can, otherwise the reason, worded for a message.
+using Refusal = std::optional<std::string>;
 
 }  // namespace vorlund::lab

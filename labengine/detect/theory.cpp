@@ -5,7 +5,6 @@
 #include <string>
 
 #include "labengine/errors.h"
-#include "labengine/model/noise.h"
 
 namespace vorlund::lab {
 
@@ -13,19 +12,17 @@ double GaussianQ(double x) {
   return 0.5 * std::erfc(x / std::sqrt(2.0));
 }
 
-double ThresholdBerExact(const Target& target, double snr_db) {
-  const std::vector<int>& h = target.coefficients;
-  if (h != std::vector<int>{1, -1} && h != std::vector<int>{1, 0, -1})
+double ThresholdBerExact(const Target& target, double sigma) {
+  const std::vector<double>& h = target.coefficients;
+  if (h != std::vector<double>{1, -1} && h != std::vector<double>{1, 0, -1})
     throw InputError("the threshold detector's exact BER is known for dicode and PR4 only, not for " +
                      target.name);
-  const double sigma = SigmaFromSnrDb(snr_db);
   return 1.5 * GaussianQ(0.5 / sigma) - 0.5 * GaussianQ(1.5 / sigma);
 }
 
-double DominantEventBer(const DistanceResult& distance, double snr_db) {
-  const double sigma = SigmaFromSnrDb(snr_db);
-  return distance.multiplicity *
-         GaussianQ(std::sqrt(static_cast<double>(distance.squared_minimum)) / (2.0 * sigma));
+double DominantEventBer(const DistanceResult& distance, Precoder precoder, double sigma) {
+  return distance.Cost(precoder).multiplicity *
+         GaussianQ(std::sqrt(distance.squared_minimum) / (2.0 * sigma));
 }
 
 Interval ClopperPearson(std::uint64_t errors, std::uint64_t bits, double confidence) {

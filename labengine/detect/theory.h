@@ -10,13 +10,14 @@ namespace vorlund::lab {
 // Gaussian tail Q(x) = P(N(0,1) > x).
 double GaussianQ(double x);
 
-// Exact BER of the threshold detector with the precoder for dicode or PR4 (InputError otherwise):
-// a_k = |y_k| with y_k in {0, +-1} each half the time, so
+// Exact BER of the threshold detector through the target precoder for dicode or PR4 (InputError
+// otherwise), at noise sigma: a_k = |y_k| with y_k in {0, +-1} each half the time, so
 // BER = 1/2 * 2Q(0.5/sigma) + 1/2 * (Q(0.5/sigma) - Q(1.5/sigma)) = 1.5 Q(0.5/sigma) - 0.5 Q(1.5/sigma).
-double ThresholdBerExact(const Target& target, double snr_db);
+double ThresholdBerExact(const Target& target, double sigma);
 
-// Dominant-error-event approximation of the Viterbi's BER: multiplicity * Q(dmin / (2 sigma)).
-double DominantEventBer(const DistanceResult& distance, double snr_db);
+// Dominant-error-event approximation of the Viterbi's BER behind `precoder` at noise sigma:
+// multiplicity * Q(dmin / (2 sigma)). InputError when the precoder does not apply.
+double DominantEventBer(const DistanceResult& distance, Precoder precoder, double sigma);
 
 struct Interval {
   double lower = 0.0;

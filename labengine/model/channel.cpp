@@ -9,54 +9,43 @@ namespace vorlund::lab {
 
 namespace {
 
-void CheckPrecodable(const Target& target) {
-  if (target.coefficients.front() % 2 == 0)
-    throw InputError("the precoder 1/(h(D) mod 2) needs an odd h0; target " + target.name +
-                     " has h0 = " + std::to_string(target.coefficients.front()));
-}
-
-// xor of c_{k-i} over the odd taps i >= 1: the precoder's feedback at step k.
-std::uint8_t Feedback(const Target& target, std::span<const std::uint8_t> written, std::size_t k) {
-  std::uint8_t feedback = 0;
-  for (std::size_t i = 1; i < target.coefficients.size() && i <= k; ++i)
-    if (target.coefficients[i] % 2 != 0) feedback ^= written[k - i];
-  return feedback;
-}
-
 void CheckSizes(std::size_t in, std::size_t out) {
   if (in != out) throw InputError("input and output blocks differ in length");
 }
 
 }  // namespace
 
-void Precode(const Target& target, std::span<const std::uint8_t> data, std::span<std::uint8_t> written) {
-  CheckPrecodable(target);
+void Precode(const Trellis& trellis, std::span<const std::uint8_t> data, std::span<std::uint8_t> written) {
   CheckSizes(data.size(), written.size());
-  for (std::size_t k = 0; k < data.size(); ++k)
-    written[k] = static_cast<std::uint8_t>(data[k] ^ Feedback(target, written, k));
-}
-
-void Unprecode(const Target& target, std::span<const std::uint8_t> written, std::span<std::uint8_t> data) {
-  CheckPrecodable(target);
-  CheckSizes(written.size(), data.size());
-  for (std::size_t k = 0; k < written.size(); ++k)
-    data[k] = static_cast<std::uint8_t>(written[k] ^ Feedback(target, written, k));
-}
-
-void NoiselessSamples(const Target& target, std::span<const std::uint8_t> written, std::span<double> out) {
-  CheckSizes(written.size(), out.size());
-  for (std::size_t k = 0; k < written.size(); ++k) {
-    int sum = 0;
-    for (std::size_t i = 0; i < target.coefficients.size() && i <= k; ++i)
-      sum += target.coefficients[i] * written[k - i];
-    out[k] = sum;
+  std::uint64_t history = 0;
+  for (std::size_t k = 0; k < data.size(); ++k) {
+    written[k] = trellis.Precode(data[k], history);
+    history = (history << 1) | written[k];
   }
 }
 
-std::vector<std::uint8_t> WrittenBits(const Target& target, bool precoder,
-                                      std::span<const std::uint8_t> data) {
-  std::vector<std::uint8_t> written(data.begin(), data.end());
-  if (precoder) Precode(target, data, written);
+void Unprecode(const Trellis& trellis, std::span<const std::uint8_t> written, std::span<std::uint8_t> data) {
+  CheckSizes(written.size(), data.size());
+  std::uint64_t history = 0;
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    const std::uint8_t bit = written[k];  // read first: data may be written itself
+    data[k] = trellis.Unprecode(bit, history);
+    history = (history << 1) | bit;
+  }
+}
+
+void NoiselessSamples(const Trellis& trellis, std::span<const std::uint8_t> written, std::span<double> out) {
+  CheckSizes(written.size(), out.size());
+  int state = 0;
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    out[k] = trellis.Output(state, written[k]);
+    state = trellis.NextState(state, written[k]);
+  }
+}
+
+std::vector<std::uint8_t> WrittenBits(const Trellis& trellis, std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> written(data.size());
+  Precode(trellis, data, written);
   return written;
 }
 
@@ -70,15 +59,15 @@ double TargetPulse(const Target& target, double tau) {
   return sum;
 }
 
-std::vector<double> ReadbackWaveform(const Target& target, std::span<const std::uint8_t> written,
+std::vector<double> ReadbackWaveform(const Trellis& trellis, std::span<const std::uint8_t> written,
                                      int points_per_bit) {
   if (points_per_bit < 1) throw InputError("a waveform needs at least one point per bit");
   // sum_k c_k pulse(tau - k) = sum_j y_j sinc(tau - j) over the samples including the m the tail adds.
-  const std::size_t samples = written.size() + static_cast<std::size_t>(target.memory());
+  const std::size_t samples = written.size() + static_cast<std::size_t>(trellis.memory());
   std::vector<std::uint8_t> padded(written.begin(), written.end());
   padded.resize(samples, 0);
   std::vector<double> y(samples);
-  NoiselessSamples(target, padded, y);
+  NoiselessSamples(trellis, padded, y);
 
   const auto per_bit = static_cast<std::size_t>(points_per_bit);
   std::vector<double> wave(samples * per_bit, 0.0);

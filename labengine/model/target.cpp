@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include "labengine/errors.h"
@@ -17,37 +18,70 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
+bool IsSpace(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
   return text;
 }
 
-int ParseCoefficient(std::string_view entry, std::size_t position) {
+std::string OutOfRange(const std::string& what) {
+  return what + " is out of range: |h| must be at most " + FormatCoefficients({{}, {kMaxCoefficient}});
+}
+
+double ParseCoefficient(std::string_view entry, std::size_t position) {
   const std::string_view trimmed = Trim(entry);
   const std::string where = "target entry " + std::to_string(position + 1);
   if (trimmed.empty()) throw InputError(where + " is empty");
+  const std::string quoted = where + " (" + std::string(trimmed) + ")";
   std::string_view digits = trimmed;
   if (digits.front() == '+') digits.remove_prefix(1);
-  long long value = 0;
+  double value = 0.0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error == std::errc::result_out_of_range)
-    throw InputError(where + " (" + std::string(trimmed) + ") is out of range: |h| must be at most " +
-                     std::to_string(kMaxCoefficient));
+  if (error == std::errc::result_out_of_range) throw InputError(OutOfRange(quoted));
   if (error != std::errc() || end != digits.data() + digits.size())
-    throw InputError(where + " (" + std::string(trimmed) + ") is not an integer");
-  if (value < -kMaxCoefficient || value > kMaxCoefficient)
-    throw InputError(where + " (" + std::string(trimmed) + ") is out of range: |h| must be at most " +
-                     std::to_string(kMaxCoefficient));
-  return static_cast<int>(value);
+    throw InputError(quoted + " is not a number");
+  if (!std::isfinite(value)) throw InputError(quoted + " is not finite");
+  if (std::abs(value) > kMaxCoefficient) throw InputError(OutOfRange(quoted));
+  return value;
+}
+
+// Entries separated by commas, or by spaces where the text has no comma.
+std::vector<std::string_view> Entries(std::string_view text) {
+  std::vector<std::string_view> entries;
+  const bool commas = text.find(',') != std::string_view::npos;
+  std::size_t begin = 0;
+  while (true) {
+    std::size_t end = begin;
+    if (commas) {
+      end = text.find(',', begin);
+    } else {
+      while (end < text.size() && !IsSpace(text[end])) ++end;
+    }
+    if (end == std::string_view::npos || end >= text.size()) {
+      entries.push_back(text.substr(begin));
+      return entries;
+    }
+    entries.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+    if (!commas)
+      while (begin < text.size() && IsSpace(text[begin])) ++begin;
+  }
 }
 
 }  // namespace
 
-int Target::energy() const {
-  int sum = 0;
-  for (const int h : coefficients) sum += h * h;
+double Target::energy() const {
+  double sum = 0.0;
+  for (const double h : coefficients) sum += h * h;
   return sum;
+}
+
+bool Target::integer() const {
+  return std::all_of(coefficients.begin(), coefficients.end(), [](double h) { return h == std::round(h); });
 }
 
 Target Dicode() {
@@ -66,19 +100,23 @@ std::vector<Target> BuiltInTargets() {
   return {Dicode(), Pr4(), Epr4(), E2pr4()};
 }
 
-Target MakeTarget(std::vector<int> coefficients, std::string name) {
+Target MakeTarget(std::vector<double> coefficients, std::string name) {
   if (coefficients.empty()) throw InputError("the target has no coefficients");
   if (coefficients.size() > static_cast<std::size_t>(kMaxMemory) + 1)
     throw InputError("the target is too long: " + std::to_string(coefficients.size()) +
                      " coefficients, at most " + std::to_string(kMaxMemory + 1) + " (memory " +
                      std::to_string(kMaxMemory) + ")");
-  for (std::size_t i = 0; i < coefficients.size(); ++i)
-    if (coefficients[i] < -kMaxCoefficient || coefficients[i] > kMaxCoefficient)
-      throw InputError("target coefficient h" + std::to_string(i) + " = " + std::to_string(coefficients[i]) +
-                       " is out of range: |h| must be at most " + std::to_string(kMaxCoefficient));
-  if (std::all_of(coefficients.begin(), coefficients.end(), [](int h) { return h == 0; }))
+  for (std::size_t i = 0; i < coefficients.size(); ++i) {
+    double& h = coefficients[i];
+    const std::string what = "target coefficient h" + std::to_string(i);
+    if (!std::isfinite(h)) throw InputError(what + " is not finite");
+    if (std::abs(h) > kMaxCoefficient)
+      throw InputError(OutOfRange(what + " = " + FormatCoefficients({{}, {h}})));
+    if (h == 0.0) h = 0.0;  // -0 reads and compares as 0
+  }
+  if (std::all_of(coefficients.begin(), coefficients.end(), [](double h) { return h == 0.0; }))
     throw InputError("the target's coefficients are all zero");
-  if (coefficients.front() == 0) throw InputError("the target's first coefficient h0 is zero");
+  if (coefficients.front() == 0.0) throw InputError("the target's first coefficient h0 is zero");
   Target target{std::move(name), std::move(coefficients)};
   if (!target.name.empty()) return target;
   // A list that is a built-in target gets its name, so the same target reads the same in every result.
@@ -95,22 +133,17 @@ Target ParseTarget(std::string_view text) {
   for (Target& built_in : BuiltInTargets())
     if (Lower(built_in.name) == lower) return built_in;
 
-  if (trimmed.find(',') == std::string_view::npos &&
+  if (trimmed.find_first_of(", \t") == std::string_view::npos &&
       std::isalpha(static_cast<unsigned char>(trimmed.front())))
     throw InputError("unknown target \"" + std::string(trimmed) +
-                     "\": use dicode, PR4, EPR4, E2PR4 or a list of integers such as 1,0,-1");
-  std::vector<int> coefficients;
-  std::size_t begin = 0;
-  while (true) {
-    const std::size_t comma = trimmed.find(',', begin);
-    const std::string_view entry =
-        trimmed.substr(begin, comma == std::string_view::npos ? comma : comma - begin);
-    if (coefficients.size() > static_cast<std::size_t>(kMaxMemory))
-      throw InputError("the target is too long: at most " + std::to_string(kMaxMemory + 1) + " coefficients");
+                     "\": use dicode, PR4, EPR4, E2PR4 or a list of numbers such as 1,0,-1 or 1,-0.09,-0.68");
+  const std::vector<std::string_view> entries = Entries(trimmed);
+  if (entries.size() > static_cast<std::size_t>(kMaxMemory) + 1)
+    throw InputError("the target is too long: " + std::to_string(entries.size()) + " coefficients, at most " +
+                     std::to_string(kMaxMemory + 1));
+  std::vector<double> coefficients;
+  for (const std::string_view entry : entries)
     coefficients.push_back(ParseCoefficient(entry, coefficients.size()));
-    if (comma == std::string_view::npos) break;
-    begin = comma + 1;
-  }
   return MakeTarget(std::move(coefficients));
 }
 
@@ -118,7 +151,10 @@ std::string FormatCoefficients(const Target& target) {
   std::string text;
   for (std::size_t i = 0; i < target.coefficients.size(); ++i) {
     if (i > 0) text += ',';
-    text += std::to_string(target.coefficients[i]);
+    // The shortest text that reads back to the same double: "1", "-0.09".
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, target.coefficients[i]);
+    text.append(buffer, error == std::errc() ? end : buffer);
   }
   return text;
 }

@@ -6,20 +6,23 @@
 
 namespace vorlund::lab {
 
-inline constexpr int kMaxMemory = 6;       // so at most 64 trellis states
-inline constexpr int kMaxCoefficient = 8;  // |h_i| bound
+inline constexpr int kMaxMemory = 6;          // so at most 64 trellis states
+inline constexpr double kMaxCoefficient = 8;  // |h_i| bound
 inline constexpr int kMaxStates = 1 << kMaxMemory;
 
-// A partial-response target h(D) = h0 + h1 D + ... + hm D^m with small integer coefficients.
-// Invariants (checked by MakeTarget/ParseTarget): 1 <= size <= kMaxMemory + 1, h0 != 0, |hi| <= 8.
+// A partial-response target h(D) = h0 + h1 D + ... + hm D^m with real coefficients: the integer classics
+// (PR4, E2PR4) and generalized targets an equalizer is designed to, such as [1, -0.09, -0.68].
+// Invariants (checked by MakeTarget/ParseTarget): 1 <= size <= kMaxMemory + 1, h0 != 0, every hi finite
+// with |hi| <= 8.
 struct Target {
-  std::string name;               // "PR4", "E2PR4", or the user's text for a custom list
-  std::vector<int> coefficients;  // h0 ... hm
+  std::string name;                  // "PR4", "E2PR4", or the user's list for a custom target
+  std::vector<double> coefficients;  // h0 ... hm
 
   int memory() const { return static_cast<int>(coefficients.size()) - 1; }
   int states() const { return 1 << memory(); }
   // Matched-filter bound: the squared distance of a single isolated bit error, sum of hi^2.
-  int energy() const;
+  double energy() const;
+  bool integer() const;  // every coefficient a whole number
   friend bool operator==(const Target&, const Target&) = default;
 };
 
@@ -29,16 +32,16 @@ Target Epr4();    // [1, 1, -1, -1]
 Target E2pr4();   // [1, 2, 0, -2, -1]
 std::vector<Target> BuiltInTargets();
 
-// Checks the invariants; throws InputError naming the problem (empty, all zero, h0 = 0, too long, out of
-// range). Without a name, a built-in target's coefficients get its name, others their list.
-Target MakeTarget(std::vector<int> coefficients, std::string name = {});
+// Checks the invariants; throws InputError naming the problem (empty, all zero, h0 = 0, too long, not
+// finite, out of range). Without a name, a built-in target's coefficients get its name, others their list.
+Target MakeTarget(std::vector<double> coefficients, std::string name = {});
 
-// A built-in name (case-insensitive: dicode, pr4, epr4, e2pr4) or a comma-separated integer list such as
-// "1,2,0,-2,-1" (spaces allowed). Throws InputError naming the problem, including entries that are not
-// integers.
+// A built-in name (case-insensitive: dicode, pr4, epr4, e2pr4) or a list of numbers separated by commas
+// ("1,2,0,-2,-1", "1, -0.09, -0.68") or, without commas, by spaces ("1 0.5 -0.5"). Throws InputError naming
+// the problem, including entries that are not numbers.
 Target ParseTarget(std::string_view text);
 
-// "1,0,-1": the list form ParseTarget reads back.
+// "1,0,-1" or "1,-0.09,-0.68": the list form ParseTarget reads back to the same doubles.
 std::string FormatCoefficients(const Target& target);
 
 }  // namespace vorlund::lab

@@ -17,54 +17,50 @@ namespace {
 // Samples further than this from a waveform point are left out of the eye diagram's sinc sum.
 constexpr std::size_t kEyeReachBits = 128;
 
-void CheckPrecoder(const Target& target, bool precoder) {
-  if (precoder) CheckVariant(target, {DetectorKind::kViterbi, true});
+void CheckSigma(double sigma) {
+  if (!(sigma > 0.0) || std::isinf(sigma)) throw InputError("a noise sigma must be positive and finite");
 }
 
 }  // namespace
 
-ReadbackBlock MakeReadback(const Target& target, bool precoder, std::span<const std::uint8_t> data,
-                           double snr_db, std::uint64_t seed) {
+ReadbackBlock MakeReadback(const Trellis& trellis, std::span<const std::uint8_t> data, double sigma,
+                           std::uint64_t seed) {
   if (data.size() > static_cast<std::size_t>(kMaxTrellisBits))
     throw InputError("a readback block holds at most " + std::to_string(kMaxTrellisBits) + " bits, not " +
                      std::to_string(data.size()));
-  CheckPrecoder(target, precoder);
+  CheckSigma(sigma);
   ReadbackBlock block;
-  block.sigma = SigmaFromSnrDb(snr_db);
+  block.sigma = sigma;
   block.data.assign(data.begin(), data.end());
-  block.written = WrittenBits(target, precoder, data);
+  block.written = WrittenBits(trellis, data);
   block.clean_samples.resize(data.size());
-  NoiselessSamples(target, block.written, block.clean_samples);
-  block.clean_wave = ReadbackWaveform(target, block.written, block.points_per_bit);
+  NoiselessSamples(trellis, block.written, block.clean_samples);
+  block.clean_wave = ReadbackWaveform(trellis, block.written, block.points_per_bit);
   block.noisy_wave.resize(block.clean_wave.size());
   AddNoise(block.clean_wave, block.sigma, seed, 0, 0, block.noisy_wave);
   block.noisy_samples.resize(data.size());
   for (std::size_t k = 0; k < data.size(); ++k)
     block.noisy_samples[k] = block.noisy_wave[k * static_cast<std::size_t>(block.points_per_bit)];
 
-  try {
-    CheckVariant(target, {DetectorKind::kThreshold, precoder});
+  // Where no slicer fits, the view shows the Viterbi only.
+  if (!VariantRefusal(trellis.target(), {DetectorKind::kThreshold, trellis.precoder()})) {
     block.threshold_decisions.resize(data.size());
-    ThresholdDetect(target, precoder, block.noisy_samples, block.threshold_decisions);
-  } catch (const InputError&) {
-    block.threshold_decisions.clear();  // no slicer for this target: the view shows the Viterbi only
+    ThresholdDetect(trellis, block.noisy_samples, block.threshold_decisions);
   }
-  block.trellis = ViterbiTrellis(target, precoder, block.noisy_samples, Termination::kBestState);
-  block.viterbi_decisions = block.trellis.decided_data;
+  block.trellis = ViterbiTrellis(trellis, block.noisy_samples, Termination::kBestState);
+  block.viterbi_decisions = block.trellis.decided_data();
   return block;
 }
 
-EyeWave MakeEyeWave(const Target& target, bool precoder, std::uint64_t seed, std::size_t bits,
-                    int points_per_bit) {
+EyeWave MakeEyeWave(const Trellis& trellis, std::uint64_t seed, std::size_t bits, int points_per_bit) {
   if (points_per_bit < 1) throw InputError("an eye diagram needs at least one point per bit");
-  CheckPrecoder(target, precoder);
   std::vector<std::uint8_t> data(bits);
   RandomBits(seed, 0, 0, data);
   // The written block is followed by zeros, so its last m samples still ring into the picture.
-  std::vector<std::uint8_t> written = WrittenBits(target, precoder, data);
-  written.resize(bits + static_cast<std::size_t>(target.memory()), 0);
+  std::vector<std::uint8_t> written = WrittenBits(trellis, data);
+  written.resize(bits + static_cast<std::size_t>(trellis.memory()), 0);
   std::vector<double> y(written.size());
-  NoiselessSamples(target, written, y);
+  NoiselessSamples(trellis, written, y);
 
   // The waveform of the whole block at every point, with a bounded sinc sum.
   EyeWave wave;
@@ -92,15 +88,14 @@ EyeWave MakeEyeWave(const Target& target, bool precoder, std::uint64_t seed, std
   return wave;
 }
 
-EyeDiagram MakeEyeDiagram(const Target& target, bool precoder, double snr_db, std::uint64_t seed,
-                          std::size_t bits, int points_per_bit, int span_bits) {
+EyeDiagram MakeEyeDiagram(const Trellis& trellis, double sigma, std::uint64_t seed, std::size_t bits,
+                          int points_per_bit, int span_bits) {
   if (span_bits < 1 || span_bits % 2 != 0)
     throw InputError("an eye diagram spans an even number of bits, at least 2");
   if (bits < static_cast<std::size_t>(span_bits) + 1)
     throw InputError("an eye diagram needs more bits than its span");
-  // MakeEyeWave checks the points per bit and the precoder.
-  const double sigma = SigmaFromSnrDb(snr_db);
-  const EyeWave wave = MakeEyeWave(target, precoder, seed, bits, points_per_bit);
+  CheckSigma(sigma);  // MakeEyeWave checks the points per bit
+  const EyeWave wave = MakeEyeWave(trellis, seed, bits, points_per_bit);
 
   EyeDiagram eye;
   eye.points_per_trace = span_bits * points_per_bit + 1;
@@ -124,8 +119,7 @@ std::vector<double> MagnitudeResponse(const Target& target, int points) {
     const double f = 0.5 * p / (points - 1);
     std::complex<double> sum = 0.0;
     for (std::size_t i = 0; i < target.coefficients.size(); ++i)
-      sum += static_cast<double>(target.coefficients[i]) *
-             std::polar(1.0, -2.0 * std::numbers::pi * f * static_cast<double>(i));
+      sum += target.coefficients[i] * std::polar(1.0, -2.0 * std::numbers::pi * f * static_cast<double>(i));
     magnitude[static_cast<std::size_t>(p)] = std::abs(sum);
   }
   return magnitude;

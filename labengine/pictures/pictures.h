@@ -8,6 +8,7 @@
 #include "labengine/detect/detectors.h"
 #include "labengine/model/channel.h"
 #include "labengine/model/target.h"
+#include "labengine/model/trellis.h"
 
 namespace vorlund::lab {
 
@@ -28,9 +29,9 @@ struct ReadbackBlock {
   TrellisRecord trellis;  // the Viterbi's record (best-state end)
 };
 
-// InputError for more than kMaxTrellisBits bits, a bad SNR, or a precoder the target cannot have.
-ReadbackBlock MakeReadback(const Target& target, bool precoder, std::span<const std::uint8_t> data,
-                           double snr_db, std::uint64_t seed);
+// InputError for more than kMaxTrellisBits bits or a sigma that is not positive and finite.
+ReadbackBlock MakeReadback(const Trellis& trellis, std::span<const std::uint8_t> data, double sigma,
+                           std::uint64_t seed);
 
 inline constexpr std::size_t kDefaultEyeBits = 20'000;
 
@@ -42,7 +43,7 @@ struct EyeDiagram {
   std::vector<double> values;
   std::size_t traces() const { return points_per_trace == 0 ? 0 : values.size() / points_per_trace; }
 };
-EyeDiagram MakeEyeDiagram(const Target& target, bool precoder, double snr_db, std::uint64_t seed,
+EyeDiagram MakeEyeDiagram(const Trellis& trellis, double sigma, std::uint64_t seed,
                           std::size_t bits = kDefaultEyeBits, int points_per_bit = kPointsPerBit,
                           int span_bits = 2);
 
@@ -54,8 +55,8 @@ struct EyeWave {
   std::vector<double> clean;  // bits * points_per_bit points from tau = 0
   std::vector<double> unit_noise;
 };
-EyeWave MakeEyeWave(const Target& target, bool precoder, std::uint64_t seed,
-                    std::size_t bits = kDefaultEyeBits, int points_per_bit = kPointsPerBit);
+EyeWave MakeEyeWave(const Trellis& trellis, std::uint64_t seed, std::size_t bits = kDefaultEyeBits,
+                    int points_per_bit = kPointsPerBit);
 
 // |H(f)| = |sum hi e^{-j 2 pi f i}| at `points` frequencies evenly from 0 to 0.5 cycles per bit.
 std::vector<double> MagnitudeResponse(const Target& target, int points);

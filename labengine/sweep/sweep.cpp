@@ -14,6 +14,7 @@
 #include "labengine/errors.h"
 #include "labengine/model/channel.h"
 #include "labengine/model/noise.h"
+#include "labengine/model/snr.h"
 #include "labengine/random/random.h"
 
 namespace vorlund::lab {
@@ -40,6 +41,13 @@ ChunkCounts CountChunk(const SweepParameters& parameters, std::uint64_t chunk,
     KeepEarliest(counts.examples, events);
   }
   return counts;
+}
+
+// The scratch's trellis, rebuilt when the target or the precoder changes.
+const Trellis& TrellisFor(const Target& target, Precoder precoder, ChunkScratch& scratch) {
+  if (!scratch.trellis || scratch.trellis->precoder() != precoder || scratch.trellis->target() != target)
+    scratch.trellis.emplace(target, precoder);
+  return *scratch.trellis;
 }
 
 void AddChunk(PointResult& point, const ChunkCounts& counts) {
@@ -142,7 +150,8 @@ class PointRun {
 void CheckSweepParameters(const SweepParameters& parameters) {
   (void)MakeTarget(parameters.target.coefficients, parameters.target.name);
   if (parameters.snr_db.empty()) throw InputError("the sweep has no SNR values");
-  for (const double snr_db : parameters.snr_db) (void)SigmaFromSnrDb(snr_db);
+  for (const double snr_db : parameters.snr_db)
+    (void)SigmaFromSnr(snr_db, parameters.snr_definition, parameters.target);
   if (parameters.variants.empty()) throw InputError("the sweep has no detector variants");
   for (const Variant& variant : parameters.variants) CheckVariant(parameters.target, variant);
   if (parameters.min_errors < 1) throw InputError("the error target must be at least 1");
@@ -164,29 +173,25 @@ std::uint64_t ChunkDataBits(const SweepParameters& parameters, std::uint64_t chu
 
 ChunkCounts RunChunk(const SweepParameters& parameters, const Variant& variant, double sigma,
                      std::uint64_t chunk, ChunkScratch& scratch) {
-  const Target& target = parameters.target;
+  const Trellis& trellis = TrellisFor(parameters.target, variant.precoder, scratch);
   const auto bits = static_cast<std::size_t>(ChunkDataBits(parameters, chunk));
-  const std::size_t length = bits + static_cast<std::size_t>(target.memory());
+  const std::size_t length = bits + static_cast<std::size_t>(trellis.memory());
 
   // Data bits, then a tail that brings the written bits back to zero.
   scratch.data.resize(length);
   scratch.written.assign(length, 0);
   RandomBits(parameters.seed, chunk, 0, std::span(scratch.data).first(bits));
-  if (variant.precoder) {
-    Precode(target, std::span<const std::uint8_t>(scratch.data).first(bits),
-            std::span(scratch.written).first(bits));
-    Unprecode(target, scratch.written, scratch.data);  // the tail's data bits are whatever keeps c at zero
-  } else {
-    std::fill(scratch.data.begin() + static_cast<std::ptrdiff_t>(bits), scratch.data.end(), 0);
-    std::copy(scratch.data.begin(), scratch.data.end(), scratch.written.begin());
-  }
+  Precode(trellis, std::span<const std::uint8_t>(scratch.data).first(bits),
+          std::span(scratch.written).first(bits));
+  Unprecode(trellis, scratch.written, scratch.data);  // the tail's data bits are whatever keeps c at zero
 
   scratch.received.resize(length);
-  NoiselessSamples(target, scratch.written, scratch.received);
+  NoiselessSamples(trellis, scratch.written, scratch.received);
   AddNoise(scratch.received, sigma, parameters.seed, chunk, 0, scratch.received);
 
   scratch.decided.resize(length);
-  Detect(target, variant, scratch.received, Termination::kZeroState, scratch.viterbi, scratch.decided);
+  Detect(trellis, variant.detector, scratch.received, Termination::kZeroState, scratch.viterbi,
+         scratch.decided);
 
   return CountChunk(parameters, chunk, std::span<const std::uint8_t>(scratch.data).first(bits),
                     std::span<const std::uint8_t>(scratch.decided).first(bits));
@@ -206,9 +211,8 @@ void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, do
       out[i] = RunChunk(parameters, variant, sigma, first_chunk + i, scratch);
     return;
   }
-  if (!scratch.lanes || scratch.lanes->target() != parameters.target ||
-      scratch.lanes->precoder() != variant.precoder)
-    scratch.lanes.emplace(parameters.target, variant.precoder);
+  const Trellis& trellis = TrellisFor(parameters.target, variant.precoder, scratch);
+  if (!scratch.lanes || scratch.lanes->trellis() != trellis) scratch.lanes.emplace(trellis);
   ChunkLanes& lanes = *scratch.lanes;
   std::vector<std::uint64_t> chunks;
   for (std::size_t i = 0; i < out.size();) {
@@ -285,8 +289,9 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
       }
       PointResult point;
       point.snr_db = snr_db;
+      point.sigma = SigmaFromSnr(snr_db, parameters.snr_definition, parameters.target);
       point.variant = variant;
-      PointRun run(parameters, variant, SigmaFromSnrDb(snr_db), range, threads);
+      PointRun run(parameters, variant, point.sigma, range, threads);
       std::uint64_t chunk = range.first;
       for (; chunk < range.last; ++chunk) {
         const std::optional<ChunkCounts> counts = run.Take(chunk, control.stop);
@@ -342,6 +347,7 @@ SweepResult MergeShards(std::span<const SweepResult> parts) {
   for (std::size_t i = 0; i < points; ++i) {
     PointResult point;
     point.snr_db = merged.parameters.snr_db[i / merged.parameters.variants.size()];
+    point.sigma = SigmaFromSnr(point.snr_db, merged.parameters.snr_definition, merged.parameters.target);
     point.variant = merged.parameters.variants[i % merged.parameters.variants.size()];
     bool reached_target = false;
     bool present = false;

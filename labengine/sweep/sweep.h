@@ -10,7 +10,9 @@
 #include "labengine/detect/detectors.h"
 #include "labengine/detect/events.h"
 #include "labengine/detect/theory.h"
+#include "labengine/model/snr.h"
 #include "labengine/model/target.h"
+#include "labengine/model/trellis.h"
 #include "labengine/simd/chunk_lanes.h"
 #include "labengine/sweep/shard.h"
 
@@ -24,12 +26,14 @@ inline constexpr std::uint64_t kMaxChunkBits = 1 << 22;  // bounds a thread's Vi
 // What a BER sweep simulates. Each point (one SNR, one variant) runs chunks 0, 1, 2, ... of chunk_bits
 // data bits (the last chunk of max_bits may be shorter). A chunk starts from the zero state, draws its
 // bits and noise from the stream of (seed, chunk index) (see random.h; every point reuses the same bits
-// and normals, scaled by its sigma), and is terminated by m tail bits that are not counted. A point stops
+// and normals, scaled by its sigma, which its SNR gives under snr_definition), and is terminated by m tail
+// bits that are not counted. A point stops
 // after the first chunk at which its errors reach min_errors, or after max_bits. Chunks are summed in
 // index order, so the counts do not depend on the number of threads.
 struct SweepParameters {
   Target target = Pr4();
   std::vector<double> snr_db;
+  SnrDefinition snr_definition = SnrDefinition::kUnit;
   std::vector<Variant> variants = {Variant{}};
   std::uint64_t seed = 1;
   std::uint64_t min_errors = kDefaultMinErrors;
@@ -61,6 +65,7 @@ struct ChunkScratch {
   std::vector<double> received;
   std::vector<std::uint8_t> decided;
   ViterbiScratch viterbi;
+  std::optional<Trellis> trellis;   // of the variant last run
   std::optional<ChunkLanes> lanes;  // the Viterbi's chunks, one per SIMD lane
 };
 
@@ -79,6 +84,7 @@ enum class PointEnd { kErrorTarget, kBitLimit, kCancelled };
 
 struct PointResult {
   double snr_db = 0.0;
+  double sigma = 0.0;  // the noise of snr_db under the sweep's SNR definition
   Variant variant;
   std::uint64_t bits = 0;
   std::uint64_t bit_errors = 0;

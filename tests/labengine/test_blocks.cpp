@@ -23,10 +23,10 @@ std::vector<std::uint8_t> RandomData(std::size_t n, std::uint64_t seed) {
   return data;
 }
 
-std::vector<double> CleanSamples(const Target& target, bool precoder, const std::vector<std::uint8_t>& data) {
-  const std::vector<std::uint8_t> written = WrittenBits(target, precoder, data);
+std::vector<double> CleanSamples(const Trellis& trellis, const std::vector<std::uint8_t>& data) {
+  const std::vector<std::uint8_t> written = WrittenBits(trellis, data);
   std::vector<double> samples(data.size());
-  NoiselessSamples(target, written, samples);
+  NoiselessSamples(trellis, written, samples);
   return samples;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "labengine/model/target.h"
+#include "labengine/model/trellis.h"
 
 namespace vorlund::lab::testing {
 
@@ -15,7 +15,7 @@ std::string Digits(const std::vector<std::uint8_t>& bits);
 // n data bits of a fixed seed: long random blocks without spelling them out.
 std::vector<std::uint8_t> RandomData(std::size_t n, std::uint64_t seed);
 
-// Noiseless samples of data through the target with the precoder on or off.
-std::vector<double> CleanSamples(const Target& target, bool precoder, const std::vector<std::uint8_t>& data);
+// Noiseless samples of data through the trellis's precoder and target.
+std::vector<double> CleanSamples(const Trellis& trellis, const std::vector<std::uint8_t>& data);
 
 }  // namespace vorlund::lab::testing

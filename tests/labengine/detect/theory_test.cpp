@@ -66,7 +66,7 @@ SweepParameters ThresholdSweep(const Target& target, double snr_db) {
   SweepParameters parameters;
   parameters.target = target;
   parameters.snr_db = {snr_db};
-  parameters.variants = {{DetectorKind::kThreshold, true}};
+  parameters.variants = {{DetectorKind::kThreshold, Precoder::kTarget}};
   parameters.seed = 2026;
   parameters.min_errors = 2000;
   parameters.max_bits = 4'000'000;
@@ -85,21 +85,21 @@ TEST(TheoryTest, ThresholdSimulationMatchesTheExactBer) {
     const SweepResult result = RunSweep(ThresholdSweep(c.target, c.snr_db));
     ASSERT_EQ(result.points.size(), 1u);
     const PointResult& point = result.points[0];
-    const double exact = ThresholdBerExact(c.target, c.snr_db);
+    const double exact = ThresholdBerExact(c.target, point.sigma);
     const Interval interval = ClopperPearson(point.bit_errors, point.bits, 0.99);
     EXPECT_LE(interval.lower, exact) << point.ber();
     EXPECT_GE(interval.upper, exact) << point.ber();
   }
-  EXPECT_THROW((void)ThresholdBerExact(Epr4(), 10.0), InputError);
+  EXPECT_THROW((void)ThresholdBerExact(Epr4(), 0.3), InputError);
 }
 
 // The ratio of the Viterbi's simulated BER to multiplicity * Q(dmin / 2 sigma) climbs towards 1 as the
 // SNR grows (below it, neighbouring events merge and the union of events overcounts): each step up is
 // larger than both intervals, and at the top the ratio is within about 15 % of 1.
 TEST(TheoryTest, ViterbiApproachesTheDominantEventApproximation) {
-  for (const bool precoder : {true, false}) {
-    SCOPED_TRACE(precoder ? "precoded" : "plain");
-    const DistanceResult distance = MinimumDistance(Pr4(), precoder);
+  const DistanceResult distance = MinimumDistance(Pr4());
+  for (const Precoder precoder : {Precoder::kTarget, Precoder::kOff}) {
+    SCOPED_TRACE(PrecoderName(precoder));
     SweepParameters parameters;
     parameters.target = Pr4();
     parameters.snr_db = {7.0, 10.0, 14.0};
@@ -112,7 +112,7 @@ TEST(TheoryTest, ViterbiApproachesTheDominantEventApproximation) {
     Interval previous{0.0, 0.0};
     for (const PointResult& point : result.points) {
       SCOPED_TRACE(std::to_string(point.snr_db) + " dB");
-      const double approximation = DominantEventBer(distance, point.snr_db);
+      const double approximation = DominantEventBer(distance, precoder, point.sigma);
       const Interval interval = ClopperPearson(point.bit_errors, point.bits, 0.99);
       const Interval ratio{interval.lower / approximation, interval.upper / approximation};
       EXPECT_GT(ratio.lower, previous.upper);

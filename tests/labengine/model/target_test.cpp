@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace {
 TEST(TargetTest, ParsesBuiltInNamesAndLists) {
   struct Case {
     const char* text;
-    std::vector<int> coefficients;
+    std::vector<double> coefficients;
   };
   const Case cases[] = {
       {"pr4", {1, 0, -1}},
@@ -25,6 +26,10 @@ TEST(TargetTest, ParsesBuiltInNamesAndLists) {
       {"-8,8", {-8, 8}},
       {"3", {3}},
       {"1,0,0,0,0,0,1", {1, 0, 0, 0, 0, 0, 1}},
+      {"1,-0.09,-0.68", {1, -0.09, -0.68}},
+      {"1 0.5 -0.5", {1, 0.5, -0.5}},
+      {"  1\t 0.5   -0.5 ", {1, 0.5, -0.5}},
+      {"1, -0, 2.5e-1, -8", {1, 0, 0.25, -8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -46,8 +51,14 @@ TEST(TargetTest, RefusesBadListsNamingTheProblem) {
       {"1,9", "out of range"},
       {"1,-9", "out of range"},
       {"1,99999999999999999999", "out of range"},
-      {"1,0.5", "not an integer"},
-      {"1,x", "not an integer"},
+      {"1,8.5", "out of range"},
+      {"1,1e999", "out of range"},
+      {"1,nan", "not finite"},
+      {"1 inf", "not finite"},
+      {"1,x", "not a number"},
+      {"1,0x10", "not a number"},
+      {"1, 2 3", "not a number"},
+      {"0 1 -1", "h0"},
       {"1,,1", "empty"},
       {"1,0,", "empty"},
       {"pr5", "unknown target"},
@@ -68,10 +79,24 @@ TEST(TargetTest, ListsAreNamedLikeTheBuiltInTargetTheyAre) {
   EXPECT_EQ(ParseTarget(" 1, 2, 0, -2, -1").name, "E2PR4");
   EXPECT_EQ(ParseTarget("1,0,1").name, "1,0,1");
   EXPECT_EQ(ParseTarget("-1,0,1").name, "-1,0,1");
+  EXPECT_EQ(ParseTarget("1 -0.09 -0.68").name, "1,-0.09,-0.68");
+  EXPECT_EQ(ParseTarget("1.0,0,-1.0").name, "PR4");
+}
+
+TEST(TargetTest, MakeTargetRefusesWhatParsingCannotProduce) {
+  EXPECT_THROW((void)MakeTarget({1, std::nan("")}), InputError);
+  EXPECT_THROW((void)MakeTarget({1, -8.0001}), InputError);
+  EXPECT_THROW((void)MakeTarget({}), InputError);
+  EXPECT_TRUE(MakeTarget({1, 2, -1}).integer());
+  EXPECT_FALSE(MakeTarget({1, 0.5}).integer());
+  EXPECT_DOUBLE_EQ(MakeTarget({1, -0.09, -0.68}).energy(), 1 + 0.0081 + 0.4624);
 }
 
 TEST(TargetTest, FormattedListsReadBack) {
-  for (const Target& target : BuiltInTargets()) {
+  std::vector<Target> targets = BuiltInTargets();
+  targets.push_back(MakeTarget({1, -0.09, -0.68}));
+  targets.push_back(MakeTarget({0.1, 1.0 / 3.0, -7.999999999}));
+  for (const Target& target : targets) {
     SCOPED_TRACE(target.name);
     EXPECT_EQ(ParseTarget(FormatCoefficients(target)).coefficients, target.coefficients);
     EXPECT_EQ(MakeTarget(target.coefficients).coefficients, target.coefficients);

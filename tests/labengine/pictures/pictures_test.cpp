@@ -14,6 +14,8 @@
 namespace vorlund::lab {
 namespace {
 
+const Trellis kPr4(Pr4(), Precoder::kTarget);
+
 std::vector<std::uint8_t> FirstWindowRun() {
   const auto bits = WindowRunBits(1);
   return {bits.begin(), bits.end()};
@@ -21,34 +23,36 @@ std::vector<std::uint8_t> FirstWindowRun() {
 
 TEST(ReadbackTest, NoisySamplesAreTheNoisyWaveAtTheInstants) {
   const std::vector<std::uint8_t> data = FirstWindowRun();
-  const ReadbackBlock block = MakeReadback(Pr4(), true, data, 8.0, 5);
+  const double sigma = std::pow(10.0, -8.0 / 20.0);
+  const ReadbackBlock block = MakeReadback(kPr4, data, sigma, 5);
   ASSERT_EQ(block.clean_wave.size(), (data.size() + 2) * kPointsPerBit);
   ASSERT_EQ(block.noisy_wave.size(), block.clean_wave.size());
-  EXPECT_EQ(block.clean_samples, testing::CleanSamples(Pr4(), true, data));
+  EXPECT_EQ(block.clean_samples, testing::CleanSamples(kPr4, data));
   double squares = 0.0;
   for (std::size_t p = 0; p < block.clean_wave.size(); ++p) {
     const double noise = block.noisy_wave[p] - block.clean_wave[p];
     squares += noise * noise;
   }
   // 420 points of noise with sigma 10^(-8/20): their mean square within a loose band around sigma^2.
-  const double sigma = std::pow(10.0, -8.0 / 20.0);
   EXPECT_DOUBLE_EQ(block.sigma, sigma);
   EXPECT_NEAR(squares / static_cast<double>(block.clean_wave.size()), sigma * sigma, 0.3 * sigma * sigma);
   for (std::size_t k = 0; k < data.size(); ++k) {
     EXPECT_EQ(block.noisy_samples[k], block.noisy_wave[k * kPointsPerBit]);
     EXPECT_EQ(block.clean_samples[k], block.clean_wave[k * kPointsPerBit]);
   }
-  EXPECT_EQ(block.trellis.steps, 40);
-  EXPECT_EQ(block.viterbi_decisions, block.trellis.decided_data);
+  EXPECT_EQ(block.trellis.steps(), 40);
+  EXPECT_EQ(block.viterbi_decisions, block.trellis.decided_data());
 }
 
 TEST(ReadbackTest, QuietChannelDecodesTheData) {
   const std::vector<std::uint8_t> data = testing::RandomData(64, 9);
-  for (const Target& target : BuiltInTargets()) {
+  std::vector<Target> targets = BuiltInTargets();
+  targets.push_back(MakeTarget({1, -0.09, -0.68}));
+  for (const Target& target : targets) {
     SCOPED_TRACE(target.name);
-    const ReadbackBlock block = MakeReadback(target, true, data, 40.0, 1);
+    const ReadbackBlock block = MakeReadback(Trellis(target, Precoder::kNrzi), data, 0.01, 1);
     EXPECT_EQ(block.viterbi_decisions, data);
-    const bool slicer = target.memory() <= 2;
+    const bool slicer = target == Dicode();  // nrzi is dicode's own precoder, not PR4's
     EXPECT_EQ(block.threshold_decisions.empty(), !slicer);
     if (slicer) {
       EXPECT_EQ(block.threshold_decisions, data);
@@ -58,14 +62,14 @@ TEST(ReadbackTest, QuietChannelDecodesTheData) {
 
 TEST(ReadbackTest, RefusesWhatItCannotShow) {
   const std::vector<std::uint8_t> long_block(kMaxTrellisBits + 1, 0);
-  EXPECT_THROW((void)MakeReadback(Pr4(), true, long_block, 10.0, 1), InputError);
+  EXPECT_THROW((void)MakeReadback(kPr4, long_block, 0.3, 1), InputError);
   const std::vector<std::uint8_t> data(8, 1);
-  EXPECT_THROW((void)MakeReadback(Pr4(), true, data, std::nan(""), 1), InputError);
-  EXPECT_THROW((void)MakeReadback(MakeTarget({2, 1}), true, data, 10.0, 1), InputError);
+  EXPECT_THROW((void)MakeReadback(kPr4, data, std::nan(""), 1), InputError);
+  EXPECT_THROW((void)MakeReadback(kPr4, data, 0.0, 1), InputError);
 }
 
 TEST(EyeDiagramTest, TracesCrossTheSampleLevelsAtTheCentre) {
-  const EyeDiagram eye = MakeEyeDiagram(Pr4(), true, 60.0, 3, 2000);
+  const EyeDiagram eye = MakeEyeDiagram(kPr4, 1e-3, 3, 2000);
   ASSERT_EQ(eye.points_per_trace, 21);
   EXPECT_EQ(eye.traces(), 2000u - 2u);
   std::set<long> centre_levels;
@@ -73,18 +77,18 @@ TEST(EyeDiagramTest, TracesCrossTheSampleLevelsAtTheCentre) {
     centre_levels.insert(std::lround(eye.values[t * 21 + 10] * 10.0));
   // A near-noiseless PR4 eye: at the sampling instant every trace sits on -1, 0 or +1.
   EXPECT_EQ(centre_levels, (std::set<long>{-10, 0, 10}));
-  EXPECT_THROW((void)MakeEyeDiagram(Pr4(), true, 10.0, 3, 2), InputError);
-  EXPECT_THROW((void)MakeEyeDiagram(Pr4(), true, 10.0, 3, 100, 10, 3), InputError);
+  EXPECT_THROW((void)MakeEyeDiagram(kPr4, 0.3, 3, 2), InputError);
+  EXPECT_THROW((void)MakeEyeDiagram(kPr4, 0.3, 3, 100, 10, 3), InputError);
 }
 
 // Trace k runs from tau = k - 1 to k + 1; with the noise negligible it follows the block's exact waveform
 // (the eye's sinc sum is cut 128 bits out, which a target with a null at DC hardly notices).
 TEST(EyeDiagramTest, TracesFollowTheWaveform) {
   constexpr std::size_t kEyeBits = 600;
-  const EyeDiagram eye = MakeEyeDiagram(Pr4(), true, 300.0, 4, kEyeBits);
+  const EyeDiagram eye = MakeEyeDiagram(kPr4, 1e-15, 4, kEyeBits);
   std::vector<std::uint8_t> data(kEyeBits);
   RandomBits(4, 0, 0, data);
-  const std::vector<double> wave = ReadbackWaveform(Pr4(), WrittenBits(Pr4(), true, data));
+  const std::vector<double> wave = ReadbackWaveform(kPr4, WrittenBits(kPr4, data));
   ASSERT_EQ(eye.traces(), kEyeBits - 2);
   for (std::size_t t = 0; t < eye.traces(); ++t)
     for (std::size_t q = 0; q < 21; ++q)

@@ -17,18 +17,19 @@
 #include "labengine/random/random.h"
 #include "labengine/sweep/sweep.h"
 #include "tests/labengine/every_target.h"
+#include "tests/labengine/simd/given_lanes.h"
 
 namespace vorlund::lab {
 namespace {
 
 struct LaneCase {
   const char* target;
-  bool precoder;
+  Precoder precoder;
   double snr_db;  // low enough that every case has errors to agree on
   std::size_t data_bits;
 
   friend void PrintTo(const LaneCase& c, std::ostream* out) {
-    *out << c.target << (c.precoder ? " with precoder at " : " without precoder at ") << c.snr_db << " dB, "
+    *out << c.target << " precoder " << PrecoderName(c.precoder) << " at " << c.snr_db << " dB, "
          << c.data_bits << " bits";
   }
 };
@@ -39,23 +40,20 @@ struct ScalarChunk {
   std::vector<std::uint8_t> decided;
 };
 
-ScalarChunk RunScalarChunk(const Target& target, bool precoder, double sigma, std::uint64_t seed,
-                           std::uint64_t chunk, std::size_t bits) {
-  const std::size_t length = bits + static_cast<std::size_t>(target.memory());
+ScalarChunk RunScalarChunk(const Trellis& trellis, double sigma, std::uint64_t seed, std::uint64_t chunk,
+                           std::size_t bits) {
+  const std::size_t length = bits + static_cast<std::size_t>(trellis.memory());
   ScalarChunk out;
   out.data.assign(length, 0);
   RandomBits(seed, chunk, 0, std::span(out.data).first(bits));
   std::vector<std::uint8_t> written(length, 0);
-  if (precoder)
-    Precode(target, std::span<const std::uint8_t>(out.data).first(bits), std::span(written).first(bits));
-  else
-    std::copy(out.data.begin(), out.data.begin() + static_cast<std::ptrdiff_t>(bits), written.begin());
+  Precode(trellis, std::span<const std::uint8_t>(out.data).first(bits), std::span(written).first(bits));
   std::vector<double> received(length);
-  NoiselessSamples(target, written, received);
+  NoiselessSamples(trellis, written, received);
   AddNoise(received, sigma, seed, chunk, 0, received);
   out.decided.resize(length);
   ViterbiScratch scratch;
-  ViterbiDetect(target, precoder, received, Termination::kZeroState, scratch, out.decided);
+  ViterbiDetect(trellis, received, Termination::kZeroState, scratch, out.decided);
   return out;
 }
 
@@ -68,10 +66,11 @@ using ChunkLanesAgainstScalar = testing::OnEveryTarget<LaneCase>;
 TEST_P(ChunkLanesAgainstScalar, DecisionsAndCountsAreTheScalarChains) {
   const LaneCase c = the_case();
   const Target target = ParseTarget(c.target);
+  const Trellis trellis(target, c.precoder);
   const double sigma = SigmaFromSnrDb(c.snr_db);
   constexpr std::uint64_t kSeed = 77;
   constexpr std::size_t kChunks = 11;
-  ChunkLanes lanes(target, c.precoder);
+  ChunkLanes lanes(trellis);
   SweepParameters parameters;
   parameters.target = target;
   parameters.seed = kSeed;
@@ -87,7 +86,7 @@ TEST_P(ChunkLanesAgainstScalar, DecisionsAndCountsAreTheScalarChains) {
     lanes.RunChain(kSeed, chunks, c.data_bits, sigma);
     for (std::size_t j = 0; j < chunks.size(); ++j) {
       SCOPED_TRACE("chunk " + std::to_string(chunks[j]) + " in lane " + std::to_string(j));
-      const ScalarChunk scalar = RunScalarChunk(target, c.precoder, sigma, kSeed, chunks[j], c.data_bits);
+      const ScalarChunk scalar = RunScalarChunk(trellis, sigma, kSeed, chunks[j], c.data_bits);
       std::size_t differing = 0;
       for (std::size_t k = 0; k < c.data_bits; ++k) {
         differing += lanes.DecidedBit(j, k) != (scalar.decided[k] != 0);
@@ -101,16 +100,22 @@ TEST_P(ChunkLanesAgainstScalar, DecisionsAndCountsAreTheScalarChains) {
   EXPECT_GT(errors, 0u) << "no errors: the comparison proves little at this SNR";
 }
 
-// "1,2,0,-2,-1" is E2PR4 by list, run by the code for any target; "1,1,0,0,0,0,-1" has 64 states.
-INSTANTIATE_TEST_SUITE_P(Targets, ChunkLanesAgainstScalar,
-                         testing::OnEveryTargetWith(::testing::Values(
-                             LaneCase{"dicode", true, 5.0, 2000}, LaneCase{"pr4", true, 6.0, 4096},
-                             LaneCase{"pr4", false, 6.0, 777}, LaneCase{"epr4", true, 6.0, 2049},
-                             LaneCase{"e2pr4", true, 7.0, 3000}, LaneCase{"e2pr4", false, 7.0, 64},
-                             LaneCase{"1,2,0,-2,-1", true, 7.0, 1000},
-                             LaneCase{"1,1,0,0,0,0,-1", true, 4.0, 1500},
-                             LaneCase{"2,-3,1", false, 3.0, 1200}, LaneCase{"-1,8,0,0,-5", true, -2.0, 900})),
-                         testing::TargetCaseName());
+// "1,2,0,-2,-1" is E2PR4 by list, run by the code for any target; "1,1,0,0,0,0,-1" has 64 states; the
+// real targets' samples and levels are sums of doubles, which both chains must form alike.
+constexpr Precoder kOn = Precoder::kTarget;
+constexpr Precoder kOff = Precoder::kOff;
+constexpr Precoder kNrzi = Precoder::kNrzi;
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ChunkLanesAgainstScalar,
+    testing::OnEveryTargetWith(::testing::Values(
+        LaneCase{"dicode", kOn, 5.0, 2000}, LaneCase{"pr4", kOn, 6.0, 4096}, LaneCase{"pr4", kOff, 6.0, 777},
+        LaneCase{"pr4", kNrzi, 6.0, 1000}, LaneCase{"epr4", kOn, 6.0, 2049},
+        LaneCase{"e2pr4", kOn, 7.0, 3000}, LaneCase{"e2pr4", kOff, 7.0, 64},
+        LaneCase{"e2pr4", kNrzi, 7.0, 1100}, LaneCase{"1,2,0,-2,-1", kOn, 7.0, 1000},
+        LaneCase{"1,1,0,0,0,0,-1", kOn, 4.0, 1500}, LaneCase{"2,-3,1", kOff, 3.0, 1200},
+        LaneCase{"-1,8,0,0,-5", kOn, -2.0, 900}, LaneCase{"1,-0.09,-0.68", kNrzi, 5.0, 1300},
+        LaneCase{"0.3,1,0.71,-0.2,-0.45,0.1", kOff, 3.0, 700})),
+    testing::TargetCaseName());
 
 using ChunkLanesTies = testing::OnEveryTarget<const char*>;
 
@@ -118,37 +123,38 @@ using ChunkLanesTies = testing::OnEveryTarget<const char*>;
 // scalar Viterbi does (the predecessor whose oldest bit is 0).
 TEST_P(ChunkLanesTies, AreBrokenAsTheScalarViterbiDoes) {
   const char* name = the_case();
-  for (const bool precoder : {true, false}) {
-    SCOPED_TRACE(std::string(name) + (precoder ? " with precoder" : " without precoder"));
+  for (const Precoder precoder : kPrecoders) {
     const Target target = ParseTarget(name);
-    ChunkLanes lanes(target, precoder);
+    if (PrecoderRefusal(target, precoder)) continue;
+    SCOPED_TRACE(std::string(name) + " precoder " + std::string(PrecoderName(precoder)));
+    const Trellis trellis(target, precoder);
     constexpr std::size_t kSteps = 600;
     std::vector<std::vector<double>> blocks;
     for (std::size_t j = 0; j < ChunkLanes::Lanes(); ++j) {
       std::vector<std::uint8_t> data(kSteps);
       RandomBits(9, j, 0, data);
       std::vector<double> samples(kSteps);
-      NoiselessSamples(target, WrittenBits(target, precoder, data), samples);
+      NoiselessSamples(trellis, WrittenBits(trellis, data), samples);
       std::vector<double> normals(kSteps);
       RandomNormals(9, j, 0, normals);
       for (std::size_t k = 0; k < kSteps; ++k) samples[k] += 0.5 * std::round(2.0 * normals[k]);
       blocks.push_back(std::move(samples));
     }
-    const std::vector<std::span<const double>> received(blocks.begin(), blocks.end());
-    lanes.Detect(received);
+    const std::vector<std::vector<std::uint8_t>> lanes = testing::DetectInLanes(trellis, blocks);
     ViterbiScratch scratch;
     std::vector<std::uint8_t> decided(kSteps);
     for (std::size_t j = 0; j < blocks.size(); ++j) {
-      ViterbiDetect(target, precoder, blocks[j], Termination::kZeroState, scratch, decided);
+      ViterbiDetect(trellis, blocks[j], Termination::kZeroState, scratch, decided);
       std::size_t differing = 0;
-      for (std::size_t k = 0; k < kSteps; ++k) differing += lanes.DecidedBit(j, k) != (decided[k] != 0);
+      for (std::size_t k = 0; k < kSteps; ++k) differing += lanes[j][k] != decided[k];
       EXPECT_EQ(differing, 0u) << "lane " << j;
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ChunkLanesTies,
-                         testing::OnEveryTargetWith(::testing::Values("pr4", "e2pr4", "1,1,0,0,0,0,-1")),
+                         testing::OnEveryTargetWith(::testing::Values("pr4", "e2pr4", "1,1,0,0,0,0,-1",
+                                                                      "1,0.5,-0.5")),
                          testing::TargetCaseName());
 
 using BatchAgainstRunChunk = testing::OnEveryTarget<Variant>;
@@ -182,16 +188,18 @@ TEST_P(BatchAgainstRunChunk, EqualsRunChunkChunkByChunk) {
   EXPECT_GT(errors, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, BatchAgainstRunChunk,
-                         testing::OnEveryTargetWith(::testing::Values(
-                             Variant{DetectorKind::kViterbi, true}, Variant{DetectorKind::kViterbi, false},
-                             Variant{DetectorKind::kThreshold, true})),
-                         testing::TargetCaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Targets, BatchAgainstRunChunk,
+    testing::OnEveryTargetWith(::testing::Values(Variant{DetectorKind::kViterbi, Precoder::kTarget},
+                                                 Variant{DetectorKind::kViterbi, Precoder::kOff},
+                                                 Variant{DetectorKind::kViterbi, Precoder::kNrzi},
+                                                 Variant{DetectorKind::kThreshold, Precoder::kTarget})),
+    testing::TargetCaseName());
 
 // Lanes built while the narrowest code was dispatched run at the width of the code that runs them.
 TEST(ChunkLanes, TakeTheWidthOfTheCodeThatRuns) {
   ASSERT_NO_FATAL_FAILURE(testing::HoldTarget(testing::RunnableTargets().back()));
-  ChunkLanes lanes(Pr4(), true);
+  ChunkLanes lanes(Trellis(Pr4(), Precoder::kTarget));
   ASSERT_NO_FATAL_FAILURE(testing::HoldTarget(0));
   std::vector<std::uint64_t> chunks;
   for (std::uint64_t j = 0; j < ChunkLanes::Lanes(); ++j) chunks.push_back(j);
@@ -203,14 +211,14 @@ TEST(ChunkLanes, TakeTheWidthOfTheCodeThatRuns) {
   ChunkScratch scratch;
   for (std::size_t j = 0; j < chunks.size(); ++j)
     EXPECT_EQ(lanes.BitErrors(j),
-              RunChunk(parameters, {DetectorKind::kViterbi, true}, sigma, chunks[j], scratch).bit_errors)
+              RunChunk(parameters, {DetectorKind::kViterbi, Precoder::kTarget}, sigma, chunks[j], scratch)
+                  .bit_errors)
         << "lane " << j;
 }
 
 TEST(ChunkLanes, RefusesWhatItCannotRun) {
-  EXPECT_THROW(ChunkLanes(ParseTarget("3"), false), InputError);   // no memory, no trellis
-  EXPECT_THROW(ChunkLanes(ParseTarget("2,1"), true), InputError);  // the precoder needs h0 odd
-  ChunkLanes lanes(Pr4(), true);
+  EXPECT_THROW(ChunkLanes(Trellis(ParseTarget("3"), Precoder::kOff)), InputError);  // no memory, no trellis
+  ChunkLanes lanes(Trellis(Pr4(), Precoder::kTarget));
   const std::vector<std::uint64_t> none;
   const std::vector<std::uint64_t> too_many(ChunkLanes::Lanes() + 1, 0);
   const std::vector<std::uint64_t> one = {0};

@@ -18,7 +18,8 @@ SweepParameters SmallSweep() {
   SweepParameters parameters;
   parameters.target = Pr4();
   parameters.snr_db = {6.0, 16.0};
-  parameters.variants = {{DetectorKind::kViterbi, true}, {DetectorKind::kThreshold, false}};
+  parameters.variants = {{DetectorKind::kViterbi, Precoder::kTarget},
+                         {DetectorKind::kThreshold, Precoder::kOff}};
   parameters.seed = 42;
   parameters.min_errors = 300;
   parameters.max_bits = 200'000;
@@ -107,6 +108,20 @@ TEST(SweepTest, BadInputIsRefusedBeforeAnythingRuns) {
       {"huge chunk", [](SweepParameters& p) { p.chunk_bits = kMaxChunkBits + 1; }, {}},
       {"no variant", [](SweepParameters& p) { p.variants.clear(); }, {}},
       {"slicer on EPR4", [](SweepParameters& p) { p.target = Epr4(); }, {}},
+      {"target precoder on a real target",
+       [](SweepParameters& p) {
+         p.target = MakeTarget({1, 0.5});
+         p.variants = {{DetectorKind::kViterbi, Precoder::kTarget}};
+       },
+       {}},
+      {"SNR too low for its definition",  // -6160 dB is sigma 1e308 in unit, beyond a double in energy
+       [](SweepParameters& p) {
+         p.target = E2pr4();
+         p.variants = {{DetectorKind::kViterbi, Precoder::kOff}};
+         p.snr_definition = SnrDefinition::kEnergy;
+         p.snr_db = {-6160.0};
+       },
+       {}},
       {"bad target",
        [](SweepParameters& p) {
          p.target = Target{"bad", {0, 1}};
@@ -181,6 +196,7 @@ TEST(SweepTest, QuietChunksDecodeWithoutErrors) {
   std::vector<Target> targets = BuiltInTargets();
   targets.push_back(MakeTarget({3}));
   targets.push_back(MakeTarget({1, 2, 3, -4, 5, -6, 7}));
+  targets.push_back(MakeTarget({1, -0.09, -0.68}));
   for (const Target& target : targets) {
     SCOPED_TRACE(target.name);
     SweepParameters parameters;
@@ -188,13 +204,8 @@ TEST(SweepTest, QuietChunksDecodeWithoutErrors) {
     parameters.snr_db = {200.0};
     parameters.variants.clear();
     for (const DetectorKind kind : {DetectorKind::kThreshold, DetectorKind::kViterbi})
-      for (const bool precoder : {true, false}) {
-        try {
-          CheckVariant(target, {kind, precoder});
-          parameters.variants.push_back({kind, precoder});
-        } catch (const InputError&) {
-        }
-      }
+      for (const Precoder precoder : kPrecoders)
+        if (!VariantRefusal(target, {kind, precoder})) parameters.variants.push_back({kind, precoder});
     parameters.max_bits = 30'000;
     parameters.chunk_bits = 7'000;
     const SweepResult result = RunSweep(parameters);
@@ -239,12 +250,38 @@ TEST_P(SweepOnEveryTarget, CountsAreTheBestTargetsCounts) {
 INSTANTIATE_TEST_SUITE_P(
     Sweeps, SweepOnEveryTarget,
     testing::OnEveryTargetWith(::testing::Values(
-        SweepCase{"PR4 with precoder", Pr4(), {DetectorKind::kViterbi, true}, 5.0},
-        SweepCase{"PR4 without precoder", Pr4(), {DetectorKind::kViterbi, false}, 5.0},
-        SweepCase{"PR4 slicer", Pr4(), {DetectorKind::kThreshold, true}, 8.0},
-        SweepCase{"E2PR4 with precoder", E2pr4(), {DetectorKind::kViterbi, true}, 7.0},
-        SweepCase{"64 states", MakeTarget({1, 1, 0, 0, 0, 0, -1}), {DetectorKind::kViterbi, true}, 4.0})),
+        SweepCase{"PR4 with precoder", Pr4(), {DetectorKind::kViterbi, Precoder::kTarget}, 5.0},
+        SweepCase{"PR4 without precoder", Pr4(), {DetectorKind::kViterbi, Precoder::kOff}, 5.0},
+        SweepCase{"PR4 slicer", Pr4(), {DetectorKind::kThreshold, Precoder::kTarget}, 8.0},
+        SweepCase{"E2PR4 with precoder", E2pr4(), {DetectorKind::kViterbi, Precoder::kTarget}, 7.0},
+        SweepCase{"E2PR4 with nrzi", E2pr4(), {DetectorKind::kViterbi, Precoder::kNrzi}, 7.0},
+        SweepCase{
+            "real target", MakeTarget({1, -0.09, -0.68}), {DetectorKind::kViterbi, Precoder::kOff}, 5.0},
+        SweepCase{"64 states",
+                  MakeTarget({1, 1, 0, 0, 0, 0, -1}),
+                  {DetectorKind::kViterbi, Precoder::kTarget},
+                  4.0})),
     testing::TargetCaseName());
+
+// The same SNR under another definition is another sigma: each point carries its own, and a sweep at the
+// sigma an energy SNR names counts exactly what the unit SNR of that sigma counts.
+TEST(SweepTest, PointsCarryTheSigmaOfTheirDefinition) {
+  SweepParameters unit = SmallSweep();
+  unit.target = E2pr4();
+  unit.variants = {{DetectorKind::kViterbi, Precoder::kOff}};
+  unit.snr_db = {6.0};
+  unit.max_bits = 30'000;
+  SweepParameters energy = unit;
+  energy.snr_definition = SnrDefinition::kEnergy;
+  energy.snr_db = {6.0 + 10.0 * std::log10(10.0)};  // sum h^2 = 10
+  const SweepResult a = RunSweep(unit);
+  const SweepResult b = RunSweep(energy);
+  EXPECT_NEAR(a.points[0].sigma, std::pow(10.0, -6.0 / 20.0), 1e-15);
+  EXPECT_NEAR(b.points[0].sigma, a.points[0].sigma, 1e-15);
+  ExpectSameCounts(a, b);
+  const SweepResult merged = MergeShards(std::vector<SweepResult>{b});
+  EXPECT_EQ(merged.points[0].sigma, b.points[0].sigma);
+}
 
 TEST(SweepTest, PointFiguresAndInterval) {
   PointResult point;
