@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/sweep_format.h"
 #include "labengine/errors.h"
@@ -77,6 +78,7 @@ CLI::App* AddMergeCommand(CLI::App& app, MergeOptions& options) {
 }
 
 int RunMerge(const MergeOptions& options) {
+  InterruptWatch interrupt;
   Output output(options.out);
   if (!output.Error().empty()) return Fail(output.Error());
 
@@ -99,6 +101,8 @@ int RunMerge(const MergeOptions& options) {
   }
   if (shardsPresent < files.front().result.shards.front().count) merged->partial = true;
 
-  if (!output.Write(SweepText(*merged, options.format)) || !output.Finish()) return Fail(output.Error());
+  if (!output.Write(SweepText(*merged, options.format))) return Fail(output.Error());
+  if (interrupt.Interrupted()) return Fail(output.Interrupted());
+  if (!output.Finish()) return Fail(output.Error());
   return kExitDone;
 }
