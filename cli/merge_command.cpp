@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "cli/output.h"
 #include "labengine/errors.h"
 #include "labengine/results/results.h"
@@ -33,6 +34,7 @@ CLI::App* AddMergeCommand(CLI::App& app, MergeOptions& options) {
 }
 
 int RunMerge(const MergeOptions& options) {
+  InterruptWatch interrupt;
   Output output(options.out);
   if (!output.Error().empty()) return Fail(output.Error());
 
@@ -50,7 +52,8 @@ int RunMerge(const MergeOptions& options) {
   } catch (const lab::InputError& error) {
     return Fail(error.what());
   }
-  if (!output.Write(lab::ResultsText(*merged, options.format)) || !output.Finish())
-    return Fail(output.Error());
+  if (!output.Write(lab::ResultsText(*merged, options.format))) return Fail(output.Error());
+  if (interrupt.Interrupted()) return Fail(output.Interrupted());
+  if (!output.Finish()) return Fail(output.Error());
   return kExitDone;
 }
