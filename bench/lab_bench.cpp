@@ -39,8 +39,9 @@ void BM_PlainE2pr4Chain(benchmark::State& state) {
 BENCHMARK(BM_PlainE2pr4Chain)->Unit(benchmark::kMillisecond);
 
 // The fast chain: as many chunks as the SIMD width holds, per call.
-void LanesChain(benchmark::State& state, const vorlund::lab::Target& target) {
-  vorlund::lab::ChunkLanes lanes(target, true);
+void LanesChain(benchmark::State& state, const vorlund::lab::Target& target,
+                vorlund::lab::Precoder precoder = vorlund::lab::Precoder::kTarget) {
+  vorlund::lab::ChunkLanes lanes(vorlund::lab::Trellis(target, precoder));
   std::vector<std::uint64_t> chunks(vorlund::lab::ChunkLanes::Lanes());
   std::uint64_t next = 0;
   for (auto _ : state) {
@@ -60,6 +61,18 @@ void BM_LanesE2pr4Chain(benchmark::State& state) {
   LanesChain(state, vorlund::lab::E2pr4());
 }
 BENCHMARK(BM_LanesE2pr4Chain)->Unit(benchmark::kMillisecond);
+
+// Real-valued targets of PR4's and E2PR4's memory, run by the code for any target: each against the
+// integer row of its memory.
+void BM_LanesRealMemory2Chain(benchmark::State& state) {
+  LanesChain(state, vorlund::lab::MakeTarget({1, -0.09, -0.68}), vorlund::lab::Precoder::kNrzi);
+}
+BENCHMARK(BM_LanesRealMemory2Chain)->Unit(benchmark::kMillisecond);
+
+void BM_LanesRealMemory4Chain(benchmark::State& state) {
+  LanesChain(state, vorlund::lab::MakeTarget({1, 1.62, 0.35, -1.1, -0.87}), vorlund::lab::Precoder::kNrzi);
+}
+BENCHMARK(BM_LanesRealMemory4Chain)->Unit(benchmark::kMillisecond);
 
 // Baseline of the Gaussian figure.
 void BM_StdNormal(benchmark::State& state) {

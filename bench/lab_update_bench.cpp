@@ -61,18 +61,21 @@ void BM_LabBlockOnly(benchmark::State& state) {
   for (auto _ : state) {
     settings = Step(settings);
     benchmark::DoNotOptimize(vorlund::lab::MakeReadback(
-        settings.target, settings.precoder, LabModel::BlockData(settings.run, settings.block_bits),
-        settings.snr_db, settings.seed));
+        model.trellis(), LabModel::BlockData(settings.run, settings.block_bits),
+        vorlund::lab::SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target),
+        settings.seed));
   }
 }
 BENCHMARK(BM_LabBlockOnly)->Unit(benchmark::kMillisecond);
 
 void BM_LabEyeTracesOnly(benchmark::State& state) {
   LabSettings settings;
+  const vorlund::lab::Trellis trellis(settings.target, settings.precoder);
   for (auto _ : state) {
     settings = Step(settings);
-    benchmark::DoNotOptimize(
-        vorlund::lab::MakeEyeDiagram(settings.target, settings.precoder, settings.snr_db, settings.seed));
+    benchmark::DoNotOptimize(vorlund::lab::MakeEyeDiagram(
+        trellis, vorlund::lab::SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target),
+        settings.seed));
   }
 }
 BENCHMARK(BM_LabEyeTracesOnly)->Unit(benchmark::kMillisecond);

@@ -12,7 +12,7 @@
 #include "labengine/detect/distance.h"
 #include "labengine/detect/theory.h"
 #include "labengine/errors.h"
-#include "labengine/model/noise.h"
+#include "labengine/model/snr.h"
 #include "labwindow/plot_frame.h"
 
 namespace vorlund::labwindow {
@@ -63,14 +63,27 @@ QColor SeriesColour(std::size_t index) {
 }
 
 int MarkerShape(const lab::Variant& variant) {
-  return (variant.detector == lab::DetectorKind::kViterbi ? 2 : 0) + (variant.precoder ? 0 : 1);
+  if (variant.precoder == lab::Precoder::kNrzi) return 3;
+  return (variant.detector == lab::DetectorKind::kViterbi ? 2 : 0) +
+         (variant.precoder == lab::Precoder::kOff ? 1 : 0);
+}
+
+QString PrecoderLabel(lab::Precoder precoder) {
+  switch (precoder) {
+    case lab::Precoder::kOff:
+      return QObject::tr("no precoder");
+    case lab::Precoder::kNrzi:
+      return QObject::tr("NRZI precoder");
+    case lab::Precoder::kTarget:
+      break;
+  }
+  return QObject::tr("precoder");
 }
 
 QString VariantLabel(const lab::Variant& variant) {
   const QString detector =
       variant.detector == lab::DetectorKind::kThreshold ? QObject::tr("threshold") : QObject::tr("Viterbi");
-  return variant.precoder ? QObject::tr("%1, precoder").arg(detector)
-                          : QObject::tr("%1, no precoder").arg(detector);
+  return QObject::tr("%1, %2").arg(detector, PrecoderLabel(variant.precoder));
 }
 
 QString SeriesLabel(const BerSeries& series) {
@@ -80,50 +93,40 @@ QString SeriesLabel(const BerSeries& series) {
 
 void AddTheory(BerChart& chart, const std::vector<lab::Target>& targets,
                const std::vector<lab::Variant>& variants) {
+  const auto wanted = [&](const lab::Variant& variant) {
+    return std::find(variants.begin(), variants.end(), variant) != variants.end();
+  };
   for (std::size_t t = 0; t < targets.size(); ++t) {
     const lab::Target& target = targets[t];
     const QString name = QString::fromStdString(target.name);
     const QColor colour = SeriesColour(t);
-    for (bool precoder : {true, false}) {
-      const bool viterbi_wanted = std::any_of(variants.begin(), variants.end(), [&](const lab::Variant& v) {
-        return v.detector == lab::DetectorKind::kViterbi && v.precoder == precoder;
-      });
-      if (!viterbi_wanted) continue;
-      try {
-        lab::CheckVariant(target, {lab::DetectorKind::kViterbi, precoder});
-      } catch (const lab::InputError&) {
-        continue;
-      }
-      const lab::DistanceResult distance = lab::MinimumDistance(target, precoder);
-      chart.lines.push_back({QObject::tr("%1 Viterbi%2: dominant events")
-                                 .arg(name, precoder ? QObject::tr(", precoder") : QString()),
-                             colour, precoder ? Qt::DashLine : Qt::DashDotLine,
+    const auto sigma = [&](double snr) { return lab::SigmaFromSnr(snr, chart.snr_definition, target); };
+    const lab::DistanceResult distance = lab::MinimumDistance(target);
+    for (const lab::PrecoderCost& cost : distance.costs) {
+      if (!wanted({lab::DetectorKind::kViterbi, cost.precoder})) continue;
+      const QString precoder = PrecoderLabel(cost.precoder);
+      chart.lines.push_back({QObject::tr("%1 Viterbi, %2: dominant events").arg(name, precoder), colour,
+                             cost.precoder == lab::Precoder::kOff ? Qt::DashDotLine : Qt::DashLine,
+                             Curve(chart.snr_min, chart.snr_max, [&](double snr) {
+                               return lab::DominantEventBer(distance, cost.precoder, sigma(snr));
+                             })});
+      chart.notes << QObject::tr("%1 (%2): d²min = %3 (events up to %4 bits), Σh² = %5, multiplicity %6")
+                         .arg(name, precoder)
+                         .arg(distance.squared_minimum, 0, 'g', 6)
+                         .arg(distance.searched_length)
+                         .arg(distance.matched_filter_bound, 0, 'g', 6)
+                         .arg(cost.multiplicity, 0, 'g', 4);
+    }
+    const lab::Variant sliced{lab::DetectorKind::kThreshold, lab::Precoder::kTarget};
+    if (wanted(sliced) && !lab::VariantRefusal(target, sliced))
+      chart.lines.push_back({QObject::tr("%1 threshold, precoder: exact").arg(name), colour, Qt::SolidLine,
                              Curve(chart.snr_min, chart.snr_max,
-                                   [&](double snr) { return lab::DominantEventBer(distance, snr); })});
-      chart.notes << QObject::tr("%1%2: d²min = %3, matched-filter bound Σh² = %4, multiplicity %5")
-                         .arg(name, precoder ? QObject::tr(" (precoder)") : QObject::tr(" (no precoder)"))
-                         .arg(distance.squared_minimum)
-                         .arg(distance.matched_filter_bound)
-                         .arg(distance.multiplicity, 0, 'g', 4);
-    }
-    const bool threshold_wanted = std::any_of(variants.begin(), variants.end(), [](const lab::Variant& v) {
-      return v.detector == lab::DetectorKind::kThreshold && v.precoder;
-    });
-    if (threshold_wanted) {
-      try {
-        lab::CheckVariant(target, {lab::DetectorKind::kThreshold, true});
-        chart.lines.push_back({QObject::tr("%1 threshold, precoder: exact").arg(name), colour, Qt::SolidLine,
-                               Curve(chart.snr_min, chart.snr_max,
-                                     [&](double snr) { return lab::ThresholdBerExact(target, snr); })});
-      } catch (const lab::InputError&) {
-        // No closed form for this target: its measured points stand alone.
-      }
-    }
+                                   [&](double snr) { return lab::ThresholdBerExact(target, sigma(snr)); })});
     // The bound a single isolated bit error sets: no detector does better.
     const double energy = target.energy();
     chart.lines.push_back({QObject::tr("%1 matched-filter bound").arg(name), colour, Qt::DotLine,
                            Curve(chart.snr_min, chart.snr_max, [&](double snr) {
-                             return lab::GaussianQ(std::sqrt(energy) / (2.0 * lab::SigmaFromSnrDb(snr)));
+                             return lab::GaussianQ(std::sqrt(energy) / (2.0 * sigma(snr)));
                            })});
   }
 }
@@ -136,7 +139,10 @@ void PaintBerChart(QPainter& painter, const QRectF& area, const BerChart& chart,
   const QColor text = palette.color(QPalette::Text);
   const double notes_height = line * (static_cast<double>(chart.notes.size()) + 0.4);
   const PlotFrame frame(area.adjusted(0, 0, 0, -notes_height), metrics,
-                        Axis{chart.snr_min, chart.snr_max, false, QObject::tr("SNR (dB) = 10 log10(1/σ²)")},
+                        Axis{chart.snr_min, chart.snr_max, false,
+                             QObject::tr("SNR (dB), %1: %2")
+                                 .arg(QString::fromUtf8(lab::SnrDefinitionName(chart.snr_definition)),
+                                      QString::fromUtf8(lab::SnrDefinitionFormula(chart.snr_definition)))},
                         Axis{kBerFloor, 1.0, true, QObject::tr("bit error rate")});
   painter.fillRect(area, palette.color(QPalette::Base));
   frame.drawGrid(painter, palette.color(QPalette::Mid), text);

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "labengine/model/snr.h"
 #include "labengine/model/target.h"
 #include "labengine/sweep/sweep.h"
 
@@ -36,6 +37,7 @@ struct BerLine {
 struct BerChart {
   double snr_min = 0.0;
   double snr_max = 12.0;
+  lab::SnrDefinition snr_definition = lab::SnrDefinition::kUnit;  // of the axis and the closed forms
   std::vector<BerSeries> series;
   std::vector<BerLine> lines;
   QStringList notes;  // d²min and the matched-filter bound of each target

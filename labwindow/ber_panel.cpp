@@ -16,13 +16,13 @@
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QSvgGenerator>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 #include "labengine/errors.h"
+#include "labengine/results/results.h"
 #include "labwindow/sweep_runner.h"
 
 namespace vorlund::labwindow {
@@ -48,10 +48,6 @@ QPalette PrintPalette() {
   return palette;
 }
 
-QString NumberText(double value) {
-  return QString::number(value, 'g', 17);
-}
-
 bool Commit(QSaveFile& file, const QString& path, QString* error) {
   if (file.commit()) return true;
   if (error != nullptr) *error = QObject::tr("Could not write %1: %2").arg(path, file.errorString());
@@ -62,18 +58,6 @@ bool Open(QSaveFile& file, const QString& path, QString* error) {
   if (file.open(QIODevice::WriteOnly)) return true;
   if (error != nullptr) *error = QObject::tr("Could not write %1: %2").arg(path, file.errorString());
   return false;
-}
-
-QString EndText(lab::PointEnd end) {
-  switch (end) {
-    case lab::PointEnd::kErrorTarget:
-      return QStringLiteral("error-target");
-    case lab::PointEnd::kBitLimit:
-      return QStringLiteral("bit-limit");
-    case lab::PointEnd::kCancelled:
-      return QStringLiteral("cancelled");
-  }
-  return {};
 }
 
 }  // namespace
@@ -122,14 +106,17 @@ BerPanel::BerPanel(QWidget* parent)
 
   auto* variants = new QGroupBox(tr("Detectors"), this);
   auto* variant_layout = new QVBoxLayout(variants);
-  const lab::Variant kVariants[] = {{lab::DetectorKind::kThreshold, true},
-                                    {lab::DetectorKind::kThreshold, false},
-                                    {lab::DetectorKind::kViterbi, true},
-                                    {lab::DetectorKind::kViterbi, false}};
+  const lab::Variant kVariants[] = {{lab::DetectorKind::kThreshold, lab::Precoder::kTarget},
+                                    {lab::DetectorKind::kThreshold, lab::Precoder::kOff},
+                                    {lab::DetectorKind::kViterbi, lab::Precoder::kTarget},
+                                    {lab::DetectorKind::kViterbi, lab::Precoder::kNrzi},
+                                    {lab::DetectorKind::kViterbi, lab::Precoder::kOff}};
   for (const lab::Variant& variant : kVariants) {
     auto* box = new QCheckBox(VariantLabel(variant), variants);
     box->setAccessibleName(tr("Sweep %1").arg(VariantLabel(variant)));
-    box->setChecked(variant.precoder || variant.detector == lab::DetectorKind::kViterbi);
+    box->setChecked(
+        variant.precoder == lab::Precoder::kTarget ||
+        (variant.detector == lab::DetectorKind::kViterbi && variant.precoder == lab::Precoder::kOff));
     variant_layout->addWidget(box);
     variants_.emplace_back(box, variant);
   }
@@ -209,6 +196,8 @@ BerPanel::BerPanel(QWidget* parent)
   connect(cancel_, &QPushButton::clicked, this, &BerPanel::cancelSweep);
   connect(runner_, &SweepRunner::pointFinished, this, &BerPanel::onPoint);
   connect(runner_, &SweepRunner::progress, this, &BerPanel::onProgress);
+  connect(runner_, &SweepRunner::sweepDone, this,
+          [this](int, const lab::SweepResult& result) { results_.push_back(result); });
   connect(runner_, &SweepRunner::finished, this, &BerPanel::onFinished);
   connect(export_csv_, &QPushButton::clicked, this,
           [this] { exportWithDialog(tr("CSV files (*.csv)"), QStringLiteral("csv"), &BerPanel::exportCsv); });
@@ -222,9 +211,10 @@ BerPanel::BerPanel(QWidget* parent)
   updateButtons();
 }
 
-void BerPanel::setLabTarget(const lab::Target& target, std::uint64_t seed) {
+void BerPanel::setLabTarget(const lab::Target& target, std::uint64_t seed, lab::SnrDefinition definition) {
   lab_target_ = target;
   seed_ = seed;
+  snr_definition_ = definition;
   lab_target_box_->setText(tr("the lab's target, %1").arg(QString::fromStdString(target.name)));
 }
 
@@ -261,15 +251,14 @@ std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why) const 
     lab::SweepParameters parameters;
     parameters.target = target;
     parameters.snr_db = snrs;
+    parameters.snr_definition = snr_definition_;
     parameters.variants.clear();
     for (const auto& [box, variant] : variants_) {
       if (!box->isChecked()) continue;
-      try {
-        lab::CheckVariant(target, variant);
-        parameters.variants.push_back(variant);
-      } catch (const lab::InputError&) {
+      if (lab::VariantRefusal(target, variant))
         skipped << tr("%1 %2").arg(QString::fromStdString(target.name), VariantLabel(variant));
-      }
+      else
+        parameters.variants.push_back(variant);
     }
     if (parameters.variants.empty()) continue;
     parameters.seed = seed_;
@@ -294,6 +283,7 @@ void BerPanel::startSweep() {
   chart_ = BerChart{};
   chart_.snr_min = sweeps.front().snr_db.front();
   chart_.snr_max = std::max(sweeps.front().snr_db.back(), chart_.snr_min + 1.0);
+  chart_.snr_definition = sweeps.front().snr_definition;
   std::vector<lab::Target> targets;
   std::vector<lab::Variant> all_variants;
   for (std::size_t t = 0; t < sweeps.size(); ++t) {
@@ -306,6 +296,7 @@ void BerPanel::startSweep() {
   }
   AddTheory(chart_, targets, all_variants);
   progress_->setValue(0);
+  results_.clear();
   runner_->start(std::move(sweeps));
   // cppcheck-suppress knownConditionTrueFalse ; sweepParameters() fills `why` through its pointer
   status_->setText(why.isEmpty() ? tr("Sweep running…") : why);
@@ -363,25 +354,8 @@ void BerPanel::updateButtons() {
 bool BerPanel::exportCsv(const QString& path, QString* error) const {
   QSaveFile file(path);
   if (!Open(file, path, error)) return false;
-  QTextStream out(&file);
-  out << "target,coefficients,detector,precoder,snr_db,bits,bit_errors,ber,ci_lower,ci_upper,end\n";
-  for (const BerSeries& series : chart_.series) {
-    std::vector<lab::PointResult> points = series.points;
-    std::sort(points.begin(), points.end(),
-              [](const lab::PointResult& a, const lab::PointResult& b) { return a.snr_db < b.snr_db; });
-    QString coefficients = QString::fromStdString(lab::FormatCoefficients(series.target));
-    coefficients.replace(QLatin1Char(','), QLatin1Char(' '));
-    for (const lab::PointResult& point : points) {
-      const lab::Interval ci = point.confidence();
-      out << QString::fromStdString(series.target.name) << ',' << coefficients << ','
-          << QString::fromUtf8(lab::DetectorName(series.variant.detector).data(),
-                               static_cast<qsizetype>(lab::DetectorName(series.variant.detector).size()))
-          << ',' << (series.variant.precoder ? "on" : "off") << ',' << NumberText(point.snr_db) << ','
-          << point.bits << ',' << point.bit_errors << ',' << NumberText(point.ber()) << ','
-          << NumberText(ci.lower) << ',' << NumberText(ci.upper) << ',' << EndText(point.end) << '\n';
-    }
-  }
-  out.flush();
+  const std::string text = lab::ResultsCsv(results_);
+  file.write(text.data(), static_cast<qint64>(text.size()));
   return Commit(file, path, error);
 }
 

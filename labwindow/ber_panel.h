@@ -44,8 +44,9 @@ class BerPanel : public QWidget {
  public:
   explicit BerPanel(QWidget* parent = nullptr);
 
-  // The lab's target (always swept) and the seed the sweep draws from.
-  void setLabTarget(const lab::Target& target, std::uint64_t seed);
+  // The lab's target (always swept), the seed the sweep draws from and what its SNRs measure.
+  void setLabTarget(const lab::Target& target, std::uint64_t seed,
+                    lab::SnrDefinition definition = lab::SnrDefinition::kUnit);
 
   // The sweeps the controls describe, one per target; empty with a reason in `why` when they describe
   // nothing that can run.
@@ -77,7 +78,9 @@ class BerPanel : public QWidget {
 
   lab::Target lab_target_ = lab::Pr4();
   std::uint64_t seed_ = 1;
+  lab::SnrDefinition snr_definition_ = lab::SnrDefinition::kUnit;
   BerChart chart_;
+  std::vector<lab::SweepResult> results_;  // the sweeps' results as the engine gave them, for the CSV
 
   QCheckBox* lab_target_box_;
   std::vector<std::pair<QCheckBox*, lab::Target>> other_targets_;

@@ -105,7 +105,7 @@ void EyeView::paintEvent(QPaintEvent*) {
   painter.setPen(text);
   const QString caption = tr("%1 traces, σ = %2; white dashes: noiseless levels%3")
                               .arg(eye.traces())
-                              .arg(lab::SigmaFromSnrDb(model_.settings().snr_db), 0, 'f', 3)
+                              .arg(model_.sigma(), 0, 'f', 3)
                               .arg(model_.thresholds().empty() ? tr("; no threshold detector for this target")
                                                                : tr("; red: thresholds"));
   painter.drawText(QRectF(0, 0, width(), line * 1.4), Qt::AlignCenter,

@@ -11,24 +11,8 @@
 namespace vorlund::labwindow {
 namespace {
 
-bool ThresholdFits(const lab::Target& target, bool precoder) {
-  try {
-    lab::CheckVariant(target, lab::Variant{lab::DetectorKind::kThreshold, precoder});
-    return true;
-  } catch (const lab::InputError&) {
-    return false;
-  }
-}
-
-std::vector<double> NoiselessLevels(const lab::Target& target) {
-  std::set<int> levels;
-  const int taps = static_cast<int>(target.coefficients.size());
-  for (int bits = 0; bits < (1 << taps); ++bits) {
-    int sum = 0;
-    for (int i = 0; i < taps; ++i)
-      if ((bits >> i) & 1) sum += target.coefficients[static_cast<std::size_t>(i)];
-    levels.insert(sum);
-  }
+std::vector<double> NoiselessLevels(const lab::Trellis& trellis) {
+  const std::set<double> levels(trellis.levels().begin(), trellis.levels().end());
   return {levels.begin(), levels.end()};
 }
 
@@ -43,7 +27,9 @@ EyeDensity EyeGridFor(const std::vector<double>& levels) {
 }  // namespace
 
 LabModel::LabModel(const LabSettings& settings)
-    : settings_(settings), eye_(kEyeColumns, kEyeRows, 1.0, -1.0) {
+    : settings_(settings),
+      trellis_(settings.target, settings.precoder),
+      eye_(kEyeColumns, kEyeRows, 1.0, -1.0) {
   rebuildTarget();
   rebuildBlock();
   rebuildEyeTraces();
@@ -61,14 +47,19 @@ std::vector<std::uint8_t> LabModel::BlockData(int run, int bits) {
   return data;
 }
 
+double LabModel::sigma() const {
+  return lab::SigmaFromSnr(settings_.snr_db, settings_.snr_definition, settings_.target);
+}
+
 lab::DetectorKind LabModel::detector() const {
   return threshold_available_ ? settings_.detector : lab::DetectorKind::kViterbi;
 }
 
 void LabModel::setSettings(const LabSettings& settings) {
   const bool target_changed = settings.target != settings_.target || settings.precoder != settings_.precoder;
-  const bool eye_changed =
-      target_changed || settings.seed != settings_.seed || settings.snr_db != settings_.snr_db;
+  const bool eye_changed = target_changed || settings.seed != settings_.seed ||
+                           settings.snr_db != settings_.snr_db ||
+                           settings.snr_definition != settings_.snr_definition;
   const bool traces_changed = target_changed || settings.seed != settings_.seed;
   settings_ = settings;
   if (target_changed) rebuildTarget();
@@ -78,8 +69,10 @@ void LabModel::setSettings(const LabSettings& settings) {
 }
 
 void LabModel::rebuildTarget() {
-  threshold_available_ = ThresholdFits(settings_.target, settings_.precoder);
-  levels_ = NoiselessLevels(settings_.target);
+  trellis_ = lab::Trellis(settings_.target, settings_.precoder);
+  threshold_available_ =
+      !lab::VariantRefusal(settings_.target, {lab::DetectorKind::kThreshold, settings_.precoder});
+  levels_ = NoiselessLevels(trellis_);
   thresholds_.clear();
   if (threshold_available_) thresholds_ = {-0.5, 0.5};
   response_ = lab::MagnitudeResponse(settings_.target, kResponsePoints);
@@ -88,7 +81,7 @@ void LabModel::rebuildTarget() {
 
 void LabModel::rebuildBlock() {
   const std::vector<std::uint8_t> data = BlockData(settings_.run, settings_.block_bits);
-  block_ = lab::MakeReadback(settings_.target, settings_.precoder, data, settings_.snr_db, settings_.seed);
+  block_ = lab::MakeReadback(trellis_, data, sigma(), settings_.seed);
   const int gap = settings_.target.memory();
   threshold_events_.clear();
   if (!block_.threshold_decisions.empty())
@@ -97,12 +90,12 @@ void LabModel::rebuildBlock() {
 }
 
 void LabModel::rebuildEyeTraces() {
-  eye_traces_ = lab::EyeFolder(lab::MakeEyeWave(settings_.target, settings_.precoder, settings_.seed));
+  eye_traces_ = lab::EyeFolder(lab::MakeEyeWave(trellis_, settings_.seed));
 }
 
 void LabModel::rebuildEye() {
   eye_.clear();
-  eye_.fold(eye_traces_, lab::SigmaFromSnrDb(settings_.snr_db));
+  eye_.fold(eye_traces_, sigma());
 }
 
 }  // namespace vorlund::labwindow

@@ -5,7 +5,9 @@
 
 #include "labengine/detect/detectors.h"
 #include "labengine/detect/events.h"
+#include "labengine/model/snr.h"
 #include "labengine/model/target.h"
+#include "labengine/model/trellis.h"
 #include "labengine/pictures/pictures.h"
 #include "labwindow/eye_density.h"
 
@@ -14,8 +16,9 @@ namespace vorlund::labwindow {
 // What the lab's controls set.
 struct LabSettings {
   lab::Target target = lab::Pr4();
-  bool precoder = true;
+  lab::Precoder precoder = lab::Precoder::kTarget;  // one that applies to the target
   double snr_db = 16.0;
+  lab::SnrDefinition snr_definition = lab::SnrDefinition::kUnit;
   lab::DetectorKind detector = lab::DetectorKind::kViterbi;
   std::uint64_t seed = 1;
   int block_bits = 40;
@@ -34,6 +37,8 @@ class LabModel {
   explicit LabModel(const LabSettings& settings = {});
 
   const LabSettings& settings() const { return settings_; }
+  const lab::Trellis& trellis() const { return trellis_; }
+  double sigma() const;  // of the SNR under its definition
   // Recomputes what the change touches; a new SNR alone redraws the block and the eye.
   void setSettings(const LabSettings& settings);
 
@@ -62,6 +67,7 @@ class LabModel {
   void rebuildEye();
 
   LabSettings settings_;
+  lab::Trellis trellis_;
   bool threshold_available_ = false;
   lab::ReadbackBlock block_;
   std::vector<lab::ErrorEvent> threshold_events_;

@@ -35,22 +35,8 @@
 namespace vorlund::labwindow {
 namespace {
 
-bool PrecoderFits(const lab::Target& target) {
-  try {
-    lab::CheckVariant(target, {lab::DetectorKind::kViterbi, true});
-    return true;
-  } catch (const lab::InputError&) {
-    return false;
-  }
-}
-
-bool ThresholdFits(const lab::Target& target, bool precoder) {
-  try {
-    lab::CheckVariant(target, {lab::DetectorKind::kThreshold, precoder});
-    return true;
-  } catch (const lab::InputError&) {
-    return false;
-  }
+bool ThresholdFits(const lab::Target& target, lab::Precoder precoder) {
+  return !lab::VariantRefusal(target, {lab::DetectorKind::kThreshold, precoder});
 }
 
 QString TargetItemText(const lab::Target& target) {
@@ -92,7 +78,7 @@ QWidget* LabWindow::buildControls() {
   target_->addItem(tr("Custom list"));
   target_->setAccessibleName(tr("Target"));
   custom_ = new QLineEdit(panel);
-  custom_->setPlaceholderText(tr("for example 1,2,0,-2,-1"));
+  custom_->setPlaceholderText(tr("for example 1,2,0,-2,-1 or 1 -0.09 -0.68"));
   custom_->setAccessibleName(tr("Custom target coefficients"));
   custom_->setEnabled(false);
   target_message_ = new QLabel(panel);
@@ -102,7 +88,10 @@ QWidget* LabWindow::buildControls() {
   warning.setColor(QPalette::WindowText, colours::kWrong);
   target_message_->setPalette(warning);
 
-  precoder_ = new QCheckBox(tr("&Precoder 1/(h(D) mod 2)"), panel);
+  precoder_ = new QComboBox(panel);
+  precoder_->addItem(tr("None"), static_cast<int>(lab::Precoder::kOff));
+  precoder_->addItem(tr("NRZI 1/(1 ⊕ D)"), static_cast<int>(lab::Precoder::kNrzi));
+  precoder_->addItem(tr("Target's 1/(h(D) mod 2)"), static_cast<int>(lab::Precoder::kTarget));
   precoder_->setAccessibleName(tr("Precoder"));
 
   snr_slider_ = new QSlider(Qt::Horizontal, panel);
@@ -116,6 +105,11 @@ QWidget* LabWindow::buildControls() {
   snr_box_->setSingleStep(0.1);
   snr_box_->setSuffix(tr(" dB"));
   snr_box_->setAccessibleName(tr("SNR"));
+  snr_definition_ = new QComboBox(panel);
+  for (const lab::SnrDefinition definition : lab::kSnrDefinitions)
+    snr_definition_->addItem(QString::fromUtf8(lab::SnrDefinitionName(definition)),
+                             static_cast<int>(definition));
+  snr_definition_->setAccessibleName(tr("SNR definition"));
   sigma_ = new QLabel(panel);
   sigma_->setAccessibleName(tr("Noise standard deviation"));
 
@@ -142,6 +136,7 @@ QWidget* LabWindow::buildControls() {
   auto* snr_row = new QHBoxLayout;
   snr_row->addWidget(snr_slider_, 1);
   snr_row->addWidget(snr_box_);
+  snr_row->addWidget(snr_definition_);
   auto add_row = [form, panel](const QString& caption, QWidget* field) {
     auto* label = new QLabel(caption, panel);
     label->setBuddy(field);
@@ -150,7 +145,7 @@ QWidget* LabWindow::buildControls() {
   add_row(tr("&Target"), target_);
   add_row(tr("C&ustom"), custom_);
   form->addRow(target_message_);
-  form->addRow(precoder_);
+  add_row(tr("&Precoder"), precoder_);
   auto* snr_label = new QLabel(tr("&SNR"), panel);
   snr_label->setBuddy(snr_slider_);
   form->addRow(snr_label, snr_row);
@@ -164,9 +159,14 @@ QWidget* LabWindow::buildControls() {
 
   connect(target_, &QComboBox::currentIndexChanged, this, &LabWindow::onTargetChosen);
   connect(custom_, &QLineEdit::editingFinished, this, &LabWindow::onCustomTarget);
-  connect(precoder_, &QCheckBox::toggled, this, [this](bool on) {
+  connect(precoder_, &QComboBox::currentIndexChanged, this, [this] {
     LabSettings s = model_.settings();
-    s.precoder = on;
+    s.precoder = static_cast<lab::Precoder>(precoder_->currentData().toInt());
+    apply(s);
+  });
+  connect(snr_definition_, &QComboBox::currentIndexChanged, this, [this] {
+    LabSettings s = model_.settings();
+    s.snr_definition = static_cast<lab::SnrDefinition>(snr_definition_->currentData().toInt());
     apply(s);
   });
   connect(snr_slider_, &QSlider::valueChanged, this, &LabWindow::onSnrTenths);
@@ -304,23 +304,31 @@ void LabWindow::onSnrTenths(int tenths) {
 }
 
 void LabWindow::apply(LabSettings settings) {
-  if (!PrecoderFits(settings.target)) settings.precoder = false;
+  if (lab::PrecoderRefusal(settings.target, settings.precoder)) settings.precoder = lab::Precoder::kOff;
   if (!ThresholdFits(settings.target, settings.precoder)) settings.detector = lab::DetectorKind::kViterbi;
   model_.setSettings(settings);
 
   // Every control shows the settings in force, without feeding back into apply().
   const QSignalBlocker b1(target_), b2(precoder_), b3(snr_slider_), b4(snr_box_), b5(detector_), b6(seed_),
-      b7(block_bits_);
+      b7(block_bits_), b8(snr_definition_);
   const std::vector<lab::Target> builtins = lab::BuiltInTargets();
   const auto builtin = std::find(builtins.begin(), builtins.end(), settings.target);
   if (builtin != builtins.end()) target_->setCurrentIndex(static_cast<int>(builtin - builtins.begin()));
-  precoder_->setChecked(settings.precoder);
-  precoder_->setEnabled(PrecoderFits(settings.target));
-  precoder_->setToolTip(precoder_->isEnabled() ? QString() : tr("The precoder needs an odd h0."));
+  auto* precoders = qobject_cast<QStandardItemModel*>(precoder_->model());
+  for (int i = 0; i < precoder_->count(); ++i) {
+    const lab::Refusal refusal =
+        lab::PrecoderRefusal(settings.target, static_cast<lab::Precoder>(precoder_->itemData(i).toInt()));
+    precoders->item(i)->setEnabled(!refusal);
+    precoders->item(i)->setToolTip(refusal ? QString::fromStdString(*refusal) : QString());
+  }
+  precoder_->setCurrentIndex(precoder_->findData(static_cast<int>(settings.precoder)));
+  snr_definition_->setCurrentIndex(snr_definition_->findData(static_cast<int>(settings.snr_definition)));
   const int tenths = static_cast<int>(std::lround(settings.snr_db * 10.0));
   snr_slider_->setValue(tenths);
   snr_box_->setValue(tenths / 10.0);
-  sigma_->setText(tr("σ = %1").arg(lab::SigmaFromSnrDb(settings.snr_db), 0, 'f', 4));
+  sigma_->setText(tr("σ = %1 (%2)")
+                      .arg(model_.sigma(), 0, 'f', 4)
+                      .arg(QString::fromUtf8(lab::SnrDefinitionFormula(settings.snr_definition))));
   auto* items = qobject_cast<QStandardItemModel*>(detector_->model());
   items->item(0)->setEnabled(ThresholdFits(settings.target, settings.precoder));
   detector_->setCurrentIndex(settings.detector == lab::DetectorKind::kThreshold ? 0 : 1);
@@ -331,7 +339,7 @@ void LabWindow::apply(LabSettings settings) {
                                 .arg(settings.run)
                                 .arg(settings.run + 1)
                           : tr("Block: the bits of the main window's run %1").arg(settings.run));
-  ber_->setLabTarget(settings.target, settings.seed);
+  ber_->setLabTarget(settings.target, settings.seed, settings.snr_definition);
   refreshViews();
 }
 

@@ -58,9 +58,10 @@ class LabWindow : public QWidget {
   QComboBox* target_ = nullptr;
   QLineEdit* custom_ = nullptr;
   QLabel* target_message_ = nullptr;
-  QCheckBox* precoder_ = nullptr;
+  QComboBox* precoder_ = nullptr;
   QSlider* snr_slider_ = nullptr;
   QDoubleSpinBox* snr_box_ = nullptr;
+  QComboBox* snr_definition_ = nullptr;
   QLabel* sigma_ = nullptr;
   QComboBox* detector_ = nullptr;
   QSpinBox* seed_ = nullptr;

@@ -105,8 +105,8 @@ void ReadbackView::paintEvent(QPaintEvent*) {
   painter.restore();
 
   painter.setPen(text);
-  const QString legend = tr("blue: noiseless   orange: noisy (σ = %1)   rings and dots: samples")
-                             .arg(lab::SigmaFromSnrDb(model_.settings().snr_db), 0, 'f', 3);
+  const QString legend =
+      tr("blue: noiseless   orange: noisy (σ = %1)   rings and dots: samples").arg(model_.sigma(), 0, 'f', 3);
   painter.drawText(QPointF(frame.plot().left(), line), legend);
   const QString wrong_counts =
       block.threshold_decisions.empty()

@@ -13,11 +13,10 @@
 namespace vorlund::labwindow {
 namespace {
 
-// The state after each sample along a sequence of written bits: the last m bits, newest in bit 0.
-std::vector<int> StatesAlong(const std::vector<std::uint8_t>& written, int memory) {
+// The state after each sample along a sequence of written bits.
+std::vector<int> StatesAlong(const std::vector<std::uint8_t>& written, const lab::Trellis& trellis) {
   std::vector<int> states{0};
-  const int mask = (1 << memory) - 1;
-  for (std::uint8_t bit : written) states.push_back(((states.back() << 1) | bit) & mask);
+  for (std::uint8_t bit : written) states.push_back(trellis.NextState(states.back(), bit));
   return states;
 }
 
@@ -41,21 +40,19 @@ TrellisView::TrellisView(const LabModel& model, QWidget* parent) : QWidget(paren
 PlotFrame TrellisView::frame() const {
   const lab::TrellisRecord& trellis = model_.block().trellis;
   return PlotFrame(QRectF(rect()).adjusted(0, fontMetrics().height() * 1.4, 0, 0), QFontMetricsF(font()),
-                   Axis{-0.5, trellis.steps + 0.5, false, tr("step (samples received)")},
-                   Axis{-0.5, trellis.states - 0.5, false, tr("state")});
+                   Axis{-0.5, trellis.steps() + 0.5, false, tr("step (samples received)")},
+                   Axis{-0.5, trellis.states() - 0.5, false, tr("state")});
 }
 
 QPointF TrellisView::position(const PlotFrame& frame, int step, int state) const {
   // State 0 at the top, as trellis pictures are drawn.
-  const int states = model_.block().trellis.states;
+  const int states = model_.block().trellis.states();
   return frame.map(step, states - 1 - state);
 }
 
 QString TrellisView::describe(const Node& node) const {
   const lab::TrellisRecord& trellis = model_.block().trellis;
-  const double metric =
-      trellis.metric[static_cast<std::size_t>(node.step) * static_cast<std::size_t>(trellis.states) +
-                     static_cast<std::size_t>(node.state)];
+  const double metric = trellis.Metric(node.step, node.state);
   const QString state = tr("Step %1, state %2 (last written bits, newest first: %3)")
                             .arg(node.step)
                             .arg(node.state)
@@ -73,8 +70,9 @@ void TrellisView::setCurrent(const std::optional<Node>& node) {
 
 void TrellisView::refresh() {
   const lab::TrellisRecord& trellis = model_.block().trellis;
-  if (current_ && (current_->step > trellis.steps || current_->state >= trellis.states)) {
-    setCurrent(Node{std::min(current_->step, trellis.steps), std::min(current_->state, trellis.states - 1)});
+  if (current_ && (current_->step > trellis.steps() || current_->state >= trellis.states())) {
+    setCurrent(
+        Node{std::min(current_->step, trellis.steps()), std::min(current_->state, trellis.states() - 1)});
   } else if (current_) {
     emit currentChanged(describe(*current_));
   }
@@ -98,43 +96,41 @@ void TrellisView::paintEvent(QPaintEvent*) {
   }
 
   painter.setPen(QPen(faint, 1.0));
-  for (int t = 1; t <= trellis.steps; ++t) {
-    for (int s = 0; s < trellis.states; ++s) {
-      const int from =
-          trellis.predecessor[static_cast<std::size_t>(t - 1) * static_cast<std::size_t>(trellis.states) +
-                              static_cast<std::size_t>(s)];
+  for (int t = 1; t <= trellis.steps(); ++t) {
+    for (int s = 0; s < trellis.states(); ++s) {
+      const int from = trellis.Survivor(t, s);
       if (from >= 0) painter.drawLine(position(f, t - 1, from), position(f, t, s));
     }
   }
 
-  const std::vector<int> truth = StatesAlong(model_.block().written, memory);
-  if (truth != trellis.decided_states) {
+  const std::vector<int> truth = StatesAlong(model_.block().written, model_.trellis());
+  if (truth != trellis.decided_states()) {
     painter.setPen(QPen(colours::kWrong, 2.0, Qt::DashLine));
-    for (int t = 1; t <= trellis.steps; ++t)
+    for (int t = 1; t <= trellis.steps(); ++t)
       painter.drawLine(position(f, t - 1, truth[static_cast<std::size_t>(t - 1)]),
                        position(f, t, truth[static_cast<std::size_t>(t)]));
   }
   painter.setPen(QPen(colours::kBlue, 3.0));
-  for (int t = 1; t <= trellis.steps; ++t)
-    painter.drawLine(position(f, t - 1, trellis.decided_states[static_cast<std::size_t>(t - 1)]),
-                     position(f, t, trellis.decided_states[static_cast<std::size_t>(t)]));
+  for (int t = 1; t <= trellis.steps(); ++t)
+    painter.drawLine(position(f, t - 1, trellis.DecidedState(t - 1)),
+                     position(f, t, trellis.DecidedState(t)));
 
   // Step numbers under the plot, state numbers with their bits at its left.
   painter.setPen(text);
   const QFontMetricsF metrics(font());
-  const int step_stride = trellis.steps <= 16 ? 1 : (trellis.steps <= 40 ? 5 : 10);
-  for (int t = 0; t <= trellis.steps; t += step_stride) {
+  const int step_stride = trellis.steps() <= 16 ? 1 : (trellis.steps() <= 40 ? 5 : 10);
+  for (int t = 0; t <= trellis.steps(); t += step_stride) {
     const QString label = QString::number(t);
-    const QPointF at = position(f, t, trellis.states - 1);
+    const QPointF at = position(f, t, trellis.states() - 1);
     painter.drawText(
         QPointF(at.x() - metrics.horizontalAdvance(label) / 2.0, f.plot().bottom() + metrics.height()),
         label);
   }
   const int state_stride =
-      std::max(1, static_cast<int>(std::ceil(trellis.states * metrics.height() / f.plot().height())));
-  for (int s = 0; s < trellis.states; s += state_stride) {
-    const QString label =
-        trellis.states <= 16 ? QStringLiteral("%1 %2").arg(s).arg(StateBits(s, memory)) : QString::number(s);
+      std::max(1, static_cast<int>(std::ceil(trellis.states() * metrics.height() / f.plot().height())));
+  for (int s = 0; s < trellis.states(); s += state_stride) {
+    const QString label = trellis.states() <= 16 ? QStringLiteral("%1 %2").arg(s).arg(StateBits(s, memory))
+                                                 : QString::number(s);
     const QPointF at = position(f, 0, s);
     painter.drawText(QPointF(f.plot().left() - metrics.horizontalAdvance(label) - metrics.height() * 0.6,
                              at.y() + metrics.ascent() / 2.5),
@@ -145,15 +141,13 @@ void TrellisView::paintEvent(QPaintEvent*) {
                    f.xAxis().caption);
 
   const double radius = std::clamp(
-      std::min(f.plot().width() / (trellis.steps + 1), f.plot().height() / trellis.states) * 0.18, 1.0, 4.0);
+      std::min(f.plot().width() / (trellis.steps() + 1), f.plot().height() / trellis.states()) * 0.18, 1.0,
+      4.0);
   painter.setPen(Qt::NoPen);
   painter.setBrush(text);
-  for (int t = 0; t <= trellis.steps; ++t)
-    for (int s = 0; s < trellis.states; ++s)
-      if (std::isfinite(
-              trellis.metric[static_cast<std::size_t>(t) * static_cast<std::size_t>(trellis.states) +
-                             static_cast<std::size_t>(s)]))
-        painter.drawEllipse(position(f, t, s), radius, radius);
+  for (int t = 0; t <= trellis.steps(); ++t)
+    for (int s = 0; s < trellis.states(); ++s)
+      if (std::isfinite(trellis.Metric(t, s))) painter.drawEllipse(position(f, t, s), radius, radius);
 
   if (current_) {
     painter.setBrush(Qt::NoBrush);
@@ -176,9 +170,9 @@ void TrellisView::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   const int step =
-      std::clamp(static_cast<int>(std::lround(f.valueAtX(event->position().x()))), 0, trellis.steps);
+      std::clamp(static_cast<int>(std::lround(f.valueAtX(event->position().x()))), 0, trellis.steps());
   const double fraction = (event->position().y() - f.plot().top()) / f.plot().height();
-  const int state = std::clamp(static_cast<int>(fraction * trellis.states), 0, trellis.states - 1);
+  const int state = std::clamp(static_cast<int>(fraction * trellis.states()), 0, trellis.states() - 1);
   setCurrent(Node{step, state});
   QToolTip::showText(event->globalPosition().toPoint(), describe(*current_), this);
 }
@@ -200,19 +194,19 @@ void TrellisView::keyPressEvent(QKeyEvent* event) {
       node.step = std::max(0, node.step - 1);
       break;
     case Qt::Key_Right:
-      node.step = std::min(trellis.steps, node.step + 1);
+      node.step = std::min(trellis.steps(), node.step + 1);
       break;
     case Qt::Key_Up:
       node.state = std::max(0, node.state - 1);
       break;
     case Qt::Key_Down:
-      node.state = std::min(trellis.states - 1, node.state + 1);
+      node.state = std::min(trellis.states() - 1, node.state + 1);
       break;
     case Qt::Key_Home:
       node.step = 0;
       break;
     case Qt::Key_End:
-      node.step = trellis.steps;
+      node.step = trellis.steps();
       break;
     default:
       QWidget::keyPressEvent(event);

@@ -32,8 +32,9 @@ TEST_P(LabModelEye, AfterAChangeIsTheEnginesEyeForTheNewSettings) {
   LabSettings settings = model.settings();
   GetParam().change(settings);
   model.setSettings(settings);
-  const lab::EyeDiagram engine =
-      lab::MakeEyeDiagram(settings.target, settings.precoder, settings.snr_db, settings.seed);
+  const lab::EyeDiagram engine = lab::MakeEyeDiagram(
+      lab::Trellis(settings.target, settings.precoder),
+      lab::SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target), settings.seed);
   EyeDensity reference(kEyeColumns, kEyeRows, model.eye().top(), model.eye().bottom());
   reference.add(engine.values, engine.points_per_trace);
   ASSERT_EQ(model.eye().traces(), reference.traces());
@@ -52,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 s.target = lab::Epr4();
                                 s.snr_db = 12.0;
                               }},
-                    EyeChange{"the precoder off", [](LabSettings& s) { s.precoder = false; }},
+                    EyeChange{"the precoder off", [](LabSettings& s) { s.precoder = lab::Precoder::kOff; }},
+                    EyeChange{"the SNR bipolar",
+                              [](LabSettings& s) { s.snr_definition = lab::SnrDefinition::kBipolar; }},
                     EyeChange{"another seed", [](LabSettings& s) { s.seed = 7; }}),
     [](const testing::TestParamInfo<EyeChange>& info) { return std::to_string(info.index); });
 

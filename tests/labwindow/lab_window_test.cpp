@@ -54,8 +54,13 @@ const ControlCase kControlCases[] = {
        s.target = lab::Epr4();
        s.detector = lab::DetectorKind::kViterbi;
      }},
-    {"precoder off", [](LabWindow& lab) { Control<QCheckBox>(lab, "Precoder")->click(); },
-     [](LabSettings& s) { s.precoder = false; }},
+    {"precoder off", [](LabWindow& lab) { Control<QComboBox>(lab, "Precoder")->setCurrentIndex(0); },
+     [](LabSettings& s) { s.precoder = lab::Precoder::kOff; }},
+    {"NRZI precoder", [](LabWindow& lab) { Control<QComboBox>(lab, "Precoder")->setCurrentIndex(1); },
+     [](LabSettings& s) { s.precoder = lab::Precoder::kNrzi; }},
+    {"SNR normalised to the target's energy",
+     [](LabWindow& lab) { Control<QComboBox>(lab, "SNR definition")->setCurrentIndex(2); },
+     [](LabSettings& s) { s.snr_definition = lab::SnrDefinition::kEnergy; }},
     {"SNR slider dragged to 7.3 dB",
      [](LabWindow& lab) { Control<QSlider>(lab, "SNR slider")->setValue(73); },
      [](LabSettings& s) { s.snr_db = 7.3; }},
@@ -78,7 +83,12 @@ const ControlCase kControlCases[] = {
     {"a custom list", [](LabWindow& lab) { TypeCustom(lab, "2, 1"); },
      [](LabSettings& s) {
        s.target = lab::ParseTarget("2, 1");
-       s.precoder = false;  // an even h0 has no precoder
+       s.precoder = lab::Precoder::kOff;  // an even h0 has no target precoder
+     }},
+    {"a real custom list", [](LabWindow& lab) { TypeCustom(lab, "1 -0.09 -0.68"); },
+     [](LabSettings& s) {
+       s.target = lab::MakeTarget({1, -0.09, -0.68});
+       s.precoder = lab::Precoder::kOff;  // nor has a real target
      }},
     {"a bad custom list keeps the target", [](LabWindow& lab) { TypeCustom(lab, "0,1,1"); },
      [](LabSettings&) {}},
@@ -96,14 +106,16 @@ TEST(LabControls, DriveTheEnginesParameters) {
     EXPECT_EQ(got.target, expected.target);
     EXPECT_EQ(got.precoder, expected.precoder);
     EXPECT_DOUBLE_EQ(got.snr_db, expected.snr_db);
+    EXPECT_EQ(got.snr_definition, expected.snr_definition);
     EXPECT_EQ(got.detector, expected.detector);
     EXPECT_EQ(got.seed, expected.seed);
     EXPECT_EQ(got.block_bits, expected.block_bits);
 
     // The pictures are the engine's for exactly these settings.
     const lab::ReadbackBlock reference = lab::MakeReadback(
-        expected.target, expected.precoder, LabModel::BlockData(expected.run, expected.block_bits),
-        expected.snr_db, expected.seed);
+        lab::Trellis(expected.target, expected.precoder),
+        LabModel::BlockData(expected.run, expected.block_bits),
+        lab::SigmaFromSnr(expected.snr_db, expected.snr_definition, expected.target), expected.seed);
     EXPECT_EQ(lab.model().block().noisy_wave, reference.noisy_wave);
     EXPECT_EQ(lab.model().block().viterbi_decisions, reference.viterbi_decisions);
     EXPECT_EQ(lab.model().block().threshold_decisions, reference.threshold_decisions);
@@ -147,7 +159,7 @@ TEST(LabTrellis, KeyboardAndPointerShowAStatesPathMetric) {
   EXPECT_EQ(trellis->current()->step, 3);
   EXPECT_EQ(trellis->current()->state, 1);
   const lab::TrellisRecord& record = lab.model().block().trellis;
-  const double metric = record.metric[static_cast<std::size_t>(3 * record.states + 1)];
+  const double metric = record.Metric(3, 1);
   const QString readout = Control<QLabel>(lab, "Trellis state")->text();
   EXPECT_TRUE(readout.contains(QString::number(metric, 'f', 4))) << readout.toStdString();
 

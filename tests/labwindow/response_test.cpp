@@ -11,7 +11,7 @@ namespace vorlund::labwindow {
 namespace {
 
 struct NullCase {
-  std::vector<int> coefficients;
+  std::vector<double> coefficients;
   std::vector<double> nulls;  // in cycles per bit, from the factors of h(D)
 };
 

@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, ViewLayers,
     testing::Values(Change{"an SNR step", [](LabSettings& s) { s.snr_db = 9.0; }, kSize, false},
                     Change{"another target", [](LabSettings& s) { s.target = lab::E2pr4(); }, kSize, false},
-                    Change{"the precoder off", [](LabSettings& s) { s.precoder = false; }, kSize, false},
+                    Change{"the precoder off", [](LabSettings& s) { s.precoder = lab::Precoder::kOff; },
+                           kSize, false},
                     Change{"a longer block of another run",
                            [](LabSettings& s) {
                              s.block_bits = 56;
