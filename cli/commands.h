@@ -55,7 +55,12 @@ int RunMerge(const MergeOptions& options);
 
 // --out of the commands that write text: standard output unless a file is named (see Output).
 inline CLI::Option* AddOutOption(CLI::App& command, std::string& path) {
-  return command.add_option("--out", path, "Write to FILE (whole or not at all) instead of standard output");
+  return command
+      .add_option(
+          "--out", path,
+          "Write to FILE (whole or not at all) instead of standard output; a FIFO or device is written "
+          "as a stream, - is standard output")
+      ->type_name("FILE");
 }
 
 // "vorlund-cli: message" on standard error; `command` names the --help to look at for usage errors.
