@@ -18,7 +18,8 @@ int UsageFailure(const std::string& command, const std::string& message) {
 namespace {
 
 int RunCommandLine(int argc, char** argv) {
-  CLI::App app("Vorlund's PR4 read channel without a window: rows, plots and BER sweeps.", "vorlund-cli");
+  CLI::App app("Vorlund's PR4 read channel without a window: rows, plots, BER sweeps and equalizer designs.",
+               "vorlund-cli");
   app.set_version_flag("--version", "vorlund-cli " VORLUND_VERSION);
   app.require_subcommand(1);
   app.footer(
@@ -28,16 +29,18 @@ int RunCommandLine(int argc, char** argv) {
   PlotOptions plot;
   BerOptions ber;
   MergeOptions merge;
+  DesignOptions design;
   CLI::App* rowsCommand = AddRowsCommand(app, rows);
   CLI::App* plotCommand = AddPlotCommand(app, plot);
   CLI::App* berCommand = AddBerCommand(app, ber);
   CLI::App* mergeCommand = AddMergeCommand(app, merge);
+  CLI::App* designCommand = AddDesignCommand(app, design);
 
   // CLI11 would only say that a command is required.
   if (argc > 1 && argv[1][0] != '-') {
     const std::string word = argv[1];
     bool known = false;
-    for (const CLI::App* command : {rowsCommand, plotCommand, berCommand, mergeCommand})
+    for (const CLI::App* command : {rowsCommand, plotCommand, berCommand, mergeCommand, designCommand})
       known |= command->get_name() == word;
     if (!known) return UsageFailure("", "unknown command \"" + word + "\"");
   }
@@ -55,6 +58,7 @@ int RunCommandLine(int argc, char** argv) {
   if (plotCommand->parsed()) return RunPlot(plot);
   if (berCommand->parsed()) return RunBer(ber);
   if (mergeCommand->parsed()) return RunMerge(merge);
+  if (designCommand->parsed()) return RunDesign(design);
   return UsageFailure("", "no command given");
 }
 
