@@ -7,9 +7,9 @@
 #include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/progress.h"
-#include "cli/sweep_format.h"
 #include "labengine/errors.h"
 #include "labengine/model/noise.h"
+#include "labengine/results/results.h"
 #include "labengine/sweep/sweep.h"
 
 namespace lab = vorlund::lab;
@@ -47,7 +47,8 @@ lab::SweepParameters Parameters(const BerOptions& options) {
   lab::Target target = ForOption("--target", [&] { return lab::ParseTarget(options.target); });
   std::vector<double> snr_db = ForOption("--snr", [&] {
     std::vector<double> values = ParseSnrList(options.snr);
-    for (const double snr : values) lab::CheckSnrDb(snr);
+    // The engine's own check, so an SNR it would refuse later is named here as this option's.
+    for (const double snr : values) (void)lab::SigmaFromSnrDb(snr);
     return values;
   });
   std::vector<lab::Variant> variants = ForOption("--detector/--precoder", [&] {
@@ -130,10 +131,18 @@ int RunBer(const BerOptions& options) {
   control.on_point = [&report](const lab::PointResult& point) { report.PointDone(point); };
   control.stop = interrupt.Token();
   control.threads = static_cast<int>(options.threads);
-  const lab::SweepResult result = lab::RunSweep(*parameters, shard, control);
+  std::optional<lab::SweepResult> result;
+  try {
+    result.emplace(lab::RunSweep(*parameters, shard, control));
+  } catch (const lab::InputError& error) {
+    // Whatever the engine refuses that the options above did not catch is still the user's to change.
+    report.Finish();
+    return UsageFailure("ber", error.what());
+  }
   report.Finish();
 
-  if (!output.Write(SweepText(result, options.format)) || !output.Finish()) return Fail(output.Error());
-  if (result.partial) return Fail("interrupted: wrote the points done so far, marked partial");
+  if (!output.Write(lab::ResultsText(*result, options.format)) || !output.Finish())
+    return Fail(output.Error());
+  if (result->partial) return Fail("interrupted: wrote the points done so far, marked partial");
   return kExitDone;
 }

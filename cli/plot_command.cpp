@@ -5,6 +5,8 @@
 #include "app/channel.h"
 #include "app/plot_drawing.h"
 #include "cli/commands.h"
+#include "cli/interrupt.h"
+#include "cli/output.h"
 #include "palettes/palette_file.h"
 #include "pngfile/png_file.h"
 
@@ -28,7 +30,9 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& options) {
   command->add_option("--run", options.run, "The press N to plot (0: the background alone)")
       ->required()
       ->check(CLI::Range(0LL, static_cast<long long>(100'000'000)));
-  command->add_option("--out", options.out, "The PNG file to write (whole or not at all)")->required();
+  command
+      ->add_option("--out", options.out, "The PNG file to write (whole or not at all); - for standard output")
+      ->required();
   command->add_option(
       "--palette", options.palette,
       "A palette file: the window's raw 1024-byte .pal, 768-byte RGB, JASC-PAL, RIFF PAL or GIMP .gpl");
@@ -42,6 +46,10 @@ int RunPlot(const PlotOptions& options) {
   if (!options.palette.empty())
     if (const std::string error = ReadPaletteFile(options.palette, palette); !error.empty())
       return Fail("cannot use palette " + error);
+
+  InterruptWatch interrupt;
+  Output output(options.out);
+  if (!output.Error().empty()) return Fail(output.Error());
 
   // As the program starts, then one run per press up to the one asked for.
   BuildPulseTable();
@@ -63,9 +71,13 @@ int RunPlot(const PlotOptions& options) {
 
   // Surface row 0 is the bottom row on screen; the PNG starts at the top.
   std::vector<const std::uint8_t*> topDown(rows.rbegin(), rows.rend());
+  std::string png;
   if (const std::string error =
-          WriteIndexedPng(options.out, kPlotWidth, kPlotHeight, topDown, WindowPalette(palette));
+          EncodeIndexedPng(kPlotWidth, kPlotHeight, topDown, WindowPalette(palette), png);
       !error.empty())
-    return Fail(error);
+    return Fail("cannot encode the plot: " + error);
+  if (!output.Write(png)) return Fail(output.Error());
+  if (interrupt.Interrupted()) return Fail(output.Interrupted());
+  if (!output.Finish()) return Fail(output.Error());
   return kExitDone;
 }

@@ -6,6 +6,7 @@
 #include "app/channel.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "cli/output.h"
 
 namespace {
@@ -80,6 +81,7 @@ int RunRows(const RowsOptions& options) {
   } catch (const UsageError& error) {
     return UsageFailure("rows", std::string("--runs: ") + error.what());
   }
+  InterruptWatch interrupt;
   Output output(options.out);
   if (!output.Error().empty()) return Fail(output.Error());
   const bool json = options.format == "json";
@@ -94,12 +96,14 @@ int RunRows(const RowsOptions& options) {
     for (; press < range.last; ++press) {
       GenerateRun();
       if (press + 1 < range.first) continue;
+      if (interrupt.Interrupted()) return Fail(output.Interrupted());
       const std::string separator = json && !first ? ",\n" : "";
       if (!output.Write(separator + RunText(press + 1, options.format))) return Fail(output.Error());
       first = false;
     }
   }
   output.Write(json ? "\n]\n" : "");
+  if (interrupt.Interrupted()) return Fail(output.Interrupted());
   if (!output.Finish()) return Fail(output.Error());
   return kExitDone;
 }

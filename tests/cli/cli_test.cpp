@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/plot_drawing.h"
-#include "support/temp_dir.h"
 #include "tests/app/first_runs.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/cli/run_program.h"
 #include "tests/pngfile/png_reader.h"
 
@@ -24,26 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kProgram = VORLUND_CLI;
-
-class Cli : public ::testing::Test {
- protected:
-  // "{dir}" in an argument stands for the test's own folder.
-  ProgramRun Run(std::vector<std::string> args) const {
-    for (std::string& arg : args)
-      for (std::size_t at; (at = arg.find("{dir}")) != std::string::npos;) arg.replace(at, 5, dir_.string());
-    return RunProgram(kProgram, args, dir_.string());
-  }
-
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  TempDir temp_{"vorlund-cli"};
-  fs::path dir_ = temp_.path();
-};
 
 std::string Stream(const ProgramRun& run, bool err) {
   return err ? run.err : run.out;
@@ -92,6 +72,7 @@ TEST_F(Cli, CommandLinesGiveTheirExitStatusAndMessage) {
        true,
        "--snr: the step of \"1:0:3\" is not above 0 (see 'vorlund-cli ber --help')"},
       {{"ber", "--snr", "six"}, 2, true, "--snr: \"six\" is not a number"},
+      {{"ber", "--snr", "-7000"}, 2, true, "--snr: an SNR of -7000"},
       {{"ber", "--snr", "6", "--shard", "4/3"}, 2, true, "--shard: shard 4/3 does not exist"},
       {{"ber", "--snr", "6", "--shard", "two"}, 2, true, "--shard:"},
       {{"ber", "--snr", "6", "--max-bits", "lots"}, 2, true, "--max-bits: \"lots\" is not a number"},
