@@ -7,10 +7,10 @@
 #include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/progress.h"
-#include "cli/sweep_format.h"
 #include "cli/usage.h"
 #include "labengine/errors.h"
 #include "labengine/model/noise.h"
+#include "labengine/results/results.h"
 #include "labengine/sweep/sweep.h"
 
 namespace lab = vorlund::lab;
@@ -161,7 +161,8 @@ int RunBer(const BerOptions& options) {
   }
   report.Finish();
 
-  if (!output.Write(SweepText(*result, options.format)) || !output.Finish()) return Fail(output.Error());
+  if (!output.Write(lab::ResultsText(*result, options.format)) || !output.Finish())
+    return Fail(output.Error());
   if (result->partial) return Fail("interrupted: wrote the points done so far, marked partial");
   return kExitDone;
 }

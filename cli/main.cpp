@@ -24,7 +24,8 @@ int UsageFailure(const std::string& command, const std::string& message) {
 namespace {
 
 int RunCommandLine(int argc, char** argv) {
-  CLI::App app("Vorlund's PR4 read channel without a window: rows, plots and BER sweeps.", "vorlund-cli");
+  CLI::App app("Vorlund's PR4 read channel without a window: rows, plots, BER sweeps and equalizer designs.",
+               "vorlund-cli");
   app.set_version_flag("--version", "vorlund-cli " VORLUND_VERSION);
   app.require_subcommand(1);
   app.footer(std::string("'vorlund-cli COMMAND --help' describes each command.\n\n") + kExitStatusHelp +
@@ -34,17 +35,19 @@ int RunCommandLine(int argc, char** argv) {
   PlotOptions plot;
   BerOptions ber;
   MergeOptions merge;
+  DesignOptions design;
   CLI::App* rowsCommand = AddRowsCommand(app, rows);
   CLI::App* plotCommand = AddPlotCommand(app, plot);
   CLI::App* berCommand = AddBerCommand(app, ber);
   CLI::App* mergeCommand = AddMergeCommand(app, merge);
+  CLI::App* designCommand = AddDesignCommand(app, design);
 
   // Said before CLI11 parses: it would name a missing required option first, or only say that a command
   // is required.
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   if (!arguments.empty() && !arguments.front().starts_with('-')) {
     const CLI::App* command = nullptr;
-    for (const CLI::App* known : {rowsCommand, plotCommand, berCommand, mergeCommand})
+    for (const CLI::App* known : app.get_subcommands({}))
       if (known->get_name() == arguments.front()) command = known;
     if (command == nullptr) return UsageFailure("", UnknownCommand(app, arguments.front()));
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
@@ -67,6 +70,7 @@ int RunCommandLine(int argc, char** argv) {
   if (plotCommand->parsed()) return RunPlot(plot);
   if (berCommand->parsed()) return RunBer(ber);
   if (mergeCommand->parsed()) return RunMerge(merge);
+  if (designCommand->parsed()) return RunDesign(design);
   return UsageFailure("", "no command given");
 }
 

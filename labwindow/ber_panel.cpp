@@ -16,13 +16,13 @@
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QSvgGenerator>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 #include "labengine/errors.h"
+#include "labengine/results/results.h"
 #include "labwindow/sweep_runner.h"
 
 namespace vorlund::labwindow {
@@ -48,10 +48,6 @@ QPalette PrintPalette() {
   return palette;
 }
 
-QString NumberText(double value) {
-  return QString::number(value, 'g', 17);
-}
-
 bool Commit(QSaveFile& file, const QString& path, QString* error) {
   if (file.commit()) return true;
   if (error != nullptr) *error = QObject::tr("Could not write %1: %2").arg(path, file.errorString());
@@ -62,18 +58,6 @@ bool Open(QSaveFile& file, const QString& path, QString* error) {
   if (file.open(QIODevice::WriteOnly)) return true;
   if (error != nullptr) *error = QObject::tr("Could not write %1: %2").arg(path, file.errorString());
   return false;
-}
-
-QString EndText(lab::PointEnd end) {
-  switch (end) {
-    case lab::PointEnd::kErrorTarget:
-      return QStringLiteral("error-target");
-    case lab::PointEnd::kBitLimit:
-      return QStringLiteral("bit-limit");
-    case lab::PointEnd::kCancelled:
-      return QStringLiteral("cancelled");
-  }
-  return {};
 }
 
 }  // namespace
@@ -209,6 +193,8 @@ BerPanel::BerPanel(QWidget* parent)
   connect(cancel_, &QPushButton::clicked, this, &BerPanel::cancelSweep);
   connect(runner_, &SweepRunner::pointFinished, this, &BerPanel::onPoint);
   connect(runner_, &SweepRunner::progress, this, &BerPanel::onProgress);
+  connect(runner_, &SweepRunner::sweepDone, this,
+          [this](int, const lab::SweepResult& result) { results_.push_back(result); });
   connect(runner_, &SweepRunner::finished, this, &BerPanel::onFinished);
   connect(export_csv_, &QPushButton::clicked, this,
           [this] { exportWithDialog(tr("CSV files (*.csv)"), QStringLiteral("csv"), &BerPanel::exportCsv); });
@@ -306,6 +292,7 @@ void BerPanel::startSweep() {
   }
   AddTheory(chart_, targets, all_variants);
   progress_->setValue(0);
+  results_.clear();
   runner_->start(std::move(sweeps));
   // cppcheck-suppress knownConditionTrueFalse ; sweepParameters() fills `why` through its pointer
   status_->setText(why.isEmpty() ? tr("Sweep running…") : why);
@@ -363,25 +350,8 @@ void BerPanel::updateButtons() {
 bool BerPanel::exportCsv(const QString& path, QString* error) const {
   QSaveFile file(path);
   if (!Open(file, path, error)) return false;
-  QTextStream out(&file);
-  out << "target,coefficients,detector,precoder,snr_db,bits,bit_errors,ber,ci_lower,ci_upper,end\n";
-  for (const BerSeries& series : chart_.series) {
-    std::vector<lab::PointResult> points = series.points;
-    std::sort(points.begin(), points.end(),
-              [](const lab::PointResult& a, const lab::PointResult& b) { return a.snr_db < b.snr_db; });
-    QString coefficients = QString::fromStdString(lab::FormatCoefficients(series.target));
-    coefficients.replace(QLatin1Char(','), QLatin1Char(' '));
-    for (const lab::PointResult& point : points) {
-      const lab::Interval ci = point.confidence();
-      out << QString::fromStdString(series.target.name) << ',' << coefficients << ','
-          << QString::fromUtf8(lab::DetectorName(series.variant.detector).data(),
-                               static_cast<qsizetype>(lab::DetectorName(series.variant.detector).size()))
-          << ',' << (series.variant.precoder ? "on" : "off") << ',' << NumberText(point.snr_db) << ','
-          << point.bits << ',' << point.bit_errors << ',' << NumberText(point.ber()) << ','
-          << NumberText(ci.lower) << ',' << NumberText(ci.upper) << ',' << EndText(point.end) << '\n';
-    }
-  }
-  out.flush();
+  const std::string text = lab::ResultsCsv(results_);
+  file.write(text.data(), static_cast<qint64>(text.size()));
   return Commit(file, path, error);
 }
 

@@ -78,6 +78,7 @@ class BerPanel : public QWidget {
   lab::Target lab_target_ = lab::Pr4();
   std::uint64_t seed_ = 1;
   BerChart chart_;
+  std::vector<lab::SweepResult> results_;  // the sweeps' results as the engine gave them, for the CSV
 
   QCheckBox* lab_target_box_;
   std::vector<std::pair<QCheckBox*, lab::Target>> other_targets_;

@@ -318,57 +318,12 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
   return result;
 }
 
-SweepResult MergeShards(std::span<const SweepResult> parts) {
-  if (parts.empty()) throw InputError("there are no shard results to merge");
-  SweepResult merged;
-  merged.parameters = parts.front().parameters;
-  const std::uint32_t count = parts.front().shards.empty() ? 0 : parts.front().shards.front().count;
-  for (const SweepResult& part : parts) {
-    if (part.parameters != merged.parameters)
-      throw InputError("the shard results come from sweeps with different parameters");
-    for (const Shard& shard : part.shards) {
-      CheckShard(shard);
-      if (shard.count != count)
-        throw InputError("the shard results split the chunks into different numbers of shards");
-      if (std::find(merged.shards.begin(), merged.shards.end(), shard) != merged.shards.end())
-        throw InputError("shard " + FormatShard(shard) + " appears twice");
-      merged.shards.push_back(shard);
-    }
-  }
-  std::sort(merged.shards.begin(), merged.shards.end(),
-            [](const Shard& a, const Shard& b) { return a.index < b.index; });
-
-  const std::size_t points = merged.parameters.snr_db.size() * merged.parameters.variants.size();
-  for (std::size_t i = 0; i < points; ++i) {
-    PointResult point;
-    point.snr_db = merged.parameters.snr_db[i / merged.parameters.variants.size()];
-    point.variant = merged.parameters.variants[i % merged.parameters.variants.size()];
-    bool reached_target = false;
-    bool present = false;
-    for (const SweepResult& part : parts) {
-      if (i >= part.points.size()) {
-        point.end = PointEnd::kCancelled;  // that shard was cancelled before this point
-        continue;
-      }
-      const PointResult& piece = part.points[i];
-      present = true;
-      point.bits += piece.bits;
-      point.bit_errors += piece.bit_errors;
-      point.chunks += piece.chunks;
-      point.histogram.Merge(piece.histogram);
-      KeepEarliest(point.examples, piece.examples);
-      if (piece.end == PointEnd::kCancelled) point.end = PointEnd::kCancelled;
-      if (piece.end == PointEnd::kErrorTarget) reached_target = true;
-    }
-    if (!present) break;
-    if (point.end != PointEnd::kCancelled)
-      point.end = reached_target ? PointEnd::kErrorTarget : PointEnd::kBitLimit;
-    merged.points.push_back(point);
-  }
-  merged.partial =
-      merged.points.size() < points ||
-      std::any_of(parts.begin(), parts.end(), [](const SweepResult& part) { return part.partial; });
-  return merged;
+void AddPoint(PointResult& sum, const PointResult& piece) {
+  sum.bits += piece.bits;
+  sum.bit_errors += piece.bit_errors;
+  sum.chunks += piece.chunks;
+  sum.histogram.Merge(piece.histogram);
+  KeepEarliest(sum.examples, piece.examples);
 }
 
 }  // namespace vorlund::lab

@@ -30,7 +30,7 @@ inline constexpr std::uint64_t kMaxChunkBits = 1 << 22;  // bounds a thread's Vi
 struct SweepParameters {
   Target target = Pr4();
   std::vector<double> snr_db;
-  std::vector<Variant> variants = {Variant{}};
+  std::vector<Variant> variants = std::vector<Variant>(1);  // one default Variant; a braced list trips GCC 12
   std::uint64_t seed = 1;
   std::uint64_t min_errors = kDefaultMinErrors;
   std::uint64_t max_bits = kDefaultMaxBits;
@@ -126,7 +126,8 @@ struct SweepControl {
 SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard = {},
                      const SweepControl& control = {});
 
-// Sums shard results: identical parameters, the same shard count, no shard twice (InputError otherwise).
-SweepResult MergeShards(std::span<const SweepResult> parts);
+// Adds a shard's counts of a point to `sum` (bits, errors, chunks, histogram, the earliest examples); the
+// end is the caller's to decide.
+void AddPoint(PointResult& sum, const PointResult& piece);
 
 }  // namespace vorlund::lab

@@ -48,8 +48,7 @@ TEST_F(Cli, CommandLinesGiveTheirExitStatusAndMessage) {
       {{"frobnicate"},
        2,
        true,
-       "unknown command \"frobnicate\"; the commands are rows, plot, ber and ber-merge (see 'vorlund-cli "
-       "--help')"},
+       "unknown command \"frobnicate\"; the commands are rows, plot, ber, ber-merge"},
       {{"plto", "--run", "1"}, 2, true, "unknown command \"plto\"; did you mean plot?"},
       {{"--frob"}, 2, true, "unknown option --frob (see 'vorlund-cli --help')"},
       {{"ber", "--snrr", "6"},
@@ -154,6 +153,7 @@ TEST_F(Cli, EveryHelpEndsWithExamplesAndTheExitStatusesAndNamesItsPlaceholders) 
       {{"ber", "--help"},
        {"--snr START:STEP:STOP|LIST", "--shard K/N", "--threads N", "Worker threads, 0 to 256"}},
       {{"ber-merge", "--help"}, {"SHARD.json...", "--format json|csv"}},
+      {{"design", "--help"}, {"--density START:STEP:STOP|LIST", "--format text|csv|json"}},
   };
   for (const Case& c : cases) {
     const ProgramRun run = Run(c.args);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "labengine/errors.h"
+#include "labengine/results/results.h"
 #include "tests/labengine/every_target.h"
 
 namespace vorlund::lab {
