@@ -63,6 +63,7 @@ lab::SweepParameters Parameters(const BerOptions& options) {
       .variants = std::move(variants),
       .seed = ForOption("--seed", [&] { return ParseSeed(options.seed); }),
       .min_errors = ForOption("--min-errors", [&] { return ParseCount(options.min_errors); }),
+      .min_events = ForOption("--min-events", [&] { return ParseCount(options.min_events); }),
       .max_bits = ForOption("--max-bits", [&] { return ParseCount(options.max_bits); }),
       .chunk_bits = lab::kDefaultChunkBits};
   lab::CheckSweepParameters(p);
@@ -76,9 +77,13 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
       app.add_subcommand("ber", "A bit-error-rate sweep over SNRs, detectors and precoder settings");
   command->footer(
       "SNR in dB is 10 log10(1 / sigma^2) for the target's coefficients as given. Each point runs chunks of "
-      "bits seeded by (seed, chunk index) until --min-errors errors or --max-bits bits, so results do not "
+      "bits seeded by (seed, chunk index) until it has both --min-errors bit errors and --min-events error "
+      "events, or --max-bits bits, so results do not "
       "depend on --threads, and the shards of --shard K/N, merged with ber-merge, give the counts of the "
-      "whole sweep. Ctrl+C stops the sweep and writes the points done so far, marked partial (exit 1).");
+      "whole sweep. A point's 95 % interval is Clopper-Pearson on effective counts: bit errors and bits "
+      "divided by the design effect, the sum of the squared bit errors of each event over the bit errors "
+      "(errors come in events, not one by one). Ctrl+C stops the sweep and writes the points done so far, "
+      "marked partial (exit 1).");
   command
       ->add_option("--target", options.target,
                    "pr4, epr4, e2pr4, dicode, or coefficients such as 1,2,0,-2,-1")
@@ -90,6 +95,10 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
       ->required();
   command
       ->add_option("--min-errors", options.min_errors, "Stop a point at this many bit errors (1e3 allowed)")
+      ->capture_default_str();
+  command
+      ->add_option("--min-events", options.min_events,
+                   "...and at this many error events (bursts of errors; 1 stops on bit errors alone)")
       ->capture_default_str();
   command->add_option("--max-bits", options.max_bits, "Stop a point after this many bits (1e9 allowed)")
       ->capture_default_str();
