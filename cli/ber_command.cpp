@@ -64,6 +64,7 @@ lab::SweepParameters Parameters(const BerOptions& options) {
       .variants = std::move(variants),
       .seed = ForOption("--seed", [&] { return ParseSeed(options.seed); }),
       .min_errors = ForOption("--min-errors", [&] { return ParseCount(options.min_errors); }),
+      .min_events = ForOption("--min-events", [&] { return ParseCount(options.min_events); }),
       .max_bits = ForOption("--max-bits", [&] { return ParseCount(options.max_bits); }),
       .chunk_bits = lab::kDefaultChunkBits};
   lab::CheckSweepParameters(p);
@@ -77,10 +78,14 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
       app.add_subcommand("ber", "A bit-error-rate sweep over SNRs, detectors and precoder settings");
   command->footer(Footer(
       "SNR in dB is 10 log10(1 / sigma^2) for the target's coefficients as given; an SNR listed twice runs "
-      "once. Each point runs chunks of bits seeded by (seed, chunk index) until --min-errors errors or "
-      "--max-bits bits, so results do not depend on --threads, and the shards of --shard K/N, merged with "
-      "ber-merge, give the counts of the whole sweep. Ctrl+C (or SIGTERM, SIGHUP) stops the sweep and "
-      "writes the points done so far, marked partial (exit 1).",
+      "once. Each point runs chunks of bits seeded by (seed, chunk index) until it has both --min-errors bit "
+      "errors and --min-events error events, or --max-bits bits, so results do not depend on --threads, and "
+      "the shards of --shard K/N, merged with ber-merge, give the counts of the whole sweep. A point's 95 % "
+      "interval is Clopper-Pearson on effective counts: bit errors and bits divided by the design effect, "
+      "the "
+      "sum of the squared bit errors of each event over the bit errors (errors come in events, not one by "
+      "one). Ctrl+C (or SIGTERM, SIGHUP) stops the sweep and writes the points done so far, marked partial "
+      "(exit 1).",
       {"vorlund-cli ber --snr 2:0.5:14 --out sweep.json",
        "vorlund-cli ber --detector viterbi,threshold --precoder on,off --snr 4,8,12 --format csv",
        "vorlund-cli ber --snr 2:1:12 --min-errors 1e18 --max-bits 1e9 --shard 3/8 --quiet --out "
@@ -101,6 +106,11 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
       ->required();
   command
       ->add_option("--min-errors", options.min_errors, "Stop a point at this many bit errors (1e3 allowed)")
+      ->type_name("N")
+      ->capture_default_str();
+  command
+      ->add_option("--min-events", options.min_events,
+                   "...and at this many error events (bursts of errors; 1 stops on bit errors alone)")
       ->type_name("N")
       ->capture_default_str();
   command->add_option("--max-bits", options.max_bits, "Stop a point after this many bits (1e9 allowed)")

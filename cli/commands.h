@@ -34,6 +34,7 @@ struct BerOptions {
   std::string precoders = "on";
   std::string snr;
   std::string min_errors = "100";
+  std::string min_events = "100";
   std::string max_bits = "1e8";
   std::string seed = "1";
   unsigned threads = 0;
