@@ -69,6 +69,7 @@ json ParametersToJson(const SweepParameters& p) {
           {"variants", variants},
           {"seed", p.seed},
           {"min_errors", p.min_errors},
+          {"min_events", p.min_events},
           {"max_bits", p.max_bits},
           {"chunk_bits", p.chunk_bits}};
 }
@@ -91,8 +92,12 @@ json PointToJson(const PointResult& point, const DistanceResult& distance) {
           {"precoder", PrecoderName(point.variant.precoder)},
           {"bits", point.bits},
           {"bit_errors", point.bit_errors},
+          {"events", point.events()},
+          {"bit_errors_per_event", point.errors_per_event()},
+          {"event_error_squares", point.event_error_squares},
           {"ber", point.ber()},
-          {"confidence_95", {{"lower", interval.lower}, {"upper", interval.upper}}},
+          {"confidence_95",
+           {{"lower", interval.lower}, {"upper", interval.upper}, {"method", kEventIntervalMethod}}},
           {"d2min", Number(distance.squared_minimum)},
           {"frequent_events", EventsToJson(point.histogram.MostFrequent(kFrequentEvents))},
           {"chunks", point.chunks},
@@ -261,6 +266,7 @@ SweepParameters ReadParameters(const Reader& j) {
       .variants = std::move(variants),
       .seed = j["seed"].Count(),
       .min_errors = j["min_errors"].Count(),
+      .min_events = j["min_events"].Count(),
       .max_bits = j["max_bits"].Count(),
       .chunk_bits = j["chunk_bits"].Count()};
   try {
@@ -313,8 +319,6 @@ PointResult ReadPoint(const Reader& j, const SweepParameters& p, std::size_t ind
                    std::to_string(p.chunk_bits) + " bits");
   point.bit_errors = j["bit_errors"].Count(point.bits);
   point.end = j["end"].Parsed(ParseEnd);
-  if (point.end == PointEnd::kErrorTarget && point.bit_errors < p.min_errors)
-    j["end"].Fail("says the error target was reached with fewer errors");
   if (point.end == PointEnd::kBitLimit && point.chunks != span.chunks)
     j["end"].Fail("says the bit limit was reached before the shards' last chunk");
   if (point.end == PointEnd::kCancelled && !partial)
@@ -334,6 +338,18 @@ PointResult ReadPoint(const Reader& j, const SweepParameters& p, std::size_t ind
     h.counts.emplace(pattern, n);
   }
   if (counted != h.events) histogram["events"].Fail("is not the sum of the counts and longer_events");
+  if (j["events"].Count() != h.events) j["events"].Fail("is not the histogram's events");
+  if ((point.bit_errors > 0) != (h.events > 0))
+    histogram["events"].Fail("is 0 with errors, or errors are 0 with it");
+  // Each event holds 1 to chunk_bits errors, so the sum of their squares lies between these.
+  const std::uint64_t most_squares =
+      point.bit_errors > std::numeric_limits<std::uint64_t>::max() / p.chunk_bits
+          ? std::numeric_limits<std::uint64_t>::max()
+          : point.bit_errors * p.chunk_bits;
+  point.event_error_squares = j["event_error_squares"].Count(most_squares);
+  if (point.event_error_squares < point.bit_errors) j["event_error_squares"].Fail("is less than bit_errors");
+  if (point.end == PointEnd::kErrorTarget && !point.ReachedTargets(p))
+    j["end"].Fail("says the error targets were reached with fewer errors or events");
 
   for (const Reader& example : j["examples"].Items(static_cast<std::size_t>(kKeptExampleEvents))) {
     ErrorEvent event{.start = example["start"].Count(p.max_bits - 1),
@@ -372,29 +388,40 @@ std::string ResultsJson(const SweepResult& result) {
 
 std::string ResultsCsv(std::span<const SweepResult> results) {
   std::string text =
-      "target,coefficients,detector,precoder,snr_db,snr_definition,sigma,bits,bit_errors,ber,ci95_lower,"
-      "ci95_upper,d2min,d2min_searched_length,frequent_events,end,shards,partial\n";
+      "target,coefficients,detector,precoder,snr_db,snr_definition,sigma,bits,bit_errors,events,"
+      "bit_errors_per_event,ber,ci95_lower,ci95_upper,interval_method,d2min,d2min_searched_length,"
+      "frequent_events,end,shards,partial\n";
   for (const SweepResult& result : results) {
     const DistanceResult distance = MinimumDistance(result.parameters.target);
-    const std::string definition(SnrDefinitionName(result.parameters.snr_definition));
-    const std::string target = CsvField(result.parameters.target.name) + "," +
-                               CsvField(FormatCoefficients(result.parameters.target)) + ",";
     const std::string shards = ShardsText(result);
     for (const PointResult& point : result.points) {
       const Interval interval = point.confidence();
       std::string events;
       for (const auto& [pattern, count] : point.histogram.MostFrequent(kFrequentEvents))
         events += (events.empty() ? "" : " ") + pattern + ':' + std::to_string(count);
-      text += target;
-      text.append(DetectorName(point.variant.detector))
-          .append(",")
-          .append(PrecoderName(point.variant.precoder));
-      text += "," + NumberText(point.snr_db) + "," + definition + "," + NumberText(point.sigma) + "," +
-              std::to_string(point.bits) + "," + std::to_string(point.bit_errors) + "," +
-              NumberText(point.ber()) + "," + NumberText(interval.lower) + "," + NumberText(interval.upper) +
-              "," + NumberText(distance.squared_minimum) + "," + std::to_string(distance.searched_length) +
-              "," + CsvField(events) + "," + std::string(PointEndName(point.end)) + "," + shards + "," +
-              (result.partial ? "yes" : "no") + "\n";
+      const std::string fields[] = {CsvField(result.parameters.target.name),
+                                    CsvField(FormatCoefficients(result.parameters.target)),
+                                    std::string(DetectorName(point.variant.detector)),
+                                    std::string(PrecoderName(point.variant.precoder)),
+                                    NumberText(point.snr_db),
+                                    std::string(SnrDefinitionName(result.parameters.snr_definition)),
+                                    NumberText(point.sigma),
+                                    std::to_string(point.bits),
+                                    std::to_string(point.bit_errors),
+                                    std::to_string(point.events()),
+                                    NumberText(point.errors_per_event()),
+                                    NumberText(point.ber()),
+                                    NumberText(interval.lower),
+                                    NumberText(interval.upper),
+                                    kEventIntervalMethod,
+                                    NumberText(distance.squared_minimum),
+                                    std::to_string(distance.searched_length),
+                                    CsvField(events),
+                                    std::string(PointEndName(point.end)),
+                                    shards,
+                                    result.partial ? "yes" : "no"};
+      for (std::size_t k = 0; k < std::size(fields); ++k) text += (k == 0 ? "" : ",") + fields[k];
+      text += '\n';
     }
   }
   return text;

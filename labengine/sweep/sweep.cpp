@@ -37,7 +37,11 @@ ChunkCounts CountChunk(const SweepParameters& parameters, std::uint64_t chunk,
   if (counts.bit_errors > 0) {
     const std::vector<ErrorEvent> events =
         FindErrorEvents(truth, decided, parameters.target.memory(), chunk * parameters.chunk_bits);
-    for (const ErrorEvent& event : events) counts.histogram.Add(event);
+    for (const ErrorEvent& event : events) {
+      counts.histogram.Add(event);
+      const auto errors = static_cast<std::uint64_t>(event.bit_errors());
+      counts.event_error_squares += errors * errors;
+    }
     KeepEarliest(counts.examples, events);
   }
   return counts;
@@ -53,6 +57,7 @@ const Trellis& TrellisFor(const Target& target, Precoder precoder, ChunkScratch&
 void AddChunk(PointResult& point, const ChunkCounts& counts) {
   point.bits += counts.bits;
   point.bit_errors += counts.bit_errors;
+  point.event_error_squares += counts.event_error_squares;
   ++point.chunks;
   point.histogram.Merge(counts.histogram);
   KeepEarliest(point.examples, counts.examples);
@@ -155,6 +160,7 @@ void CheckSweepParameters(const SweepParameters& parameters) {
   if (parameters.variants.empty()) throw InputError("the sweep has no detector variants");
   for (const Variant& variant : parameters.variants) CheckVariant(parameters.target, variant);
   if (parameters.min_errors < 1) throw InputError("the error target must be at least 1");
+  if (parameters.min_events < 1) throw InputError("the event target must be at least 1");
   if (parameters.max_bits < 1) throw InputError("the bit count must be at least 1");
   if (parameters.chunk_bits < 1) throw InputError("the chunk size must be at least 1 bit");
   if (parameters.chunk_bits > kMaxChunkBits)
@@ -242,8 +248,12 @@ double PointResult::ber() const {
   return bits == 0 ? 0.0 : static_cast<double>(bit_errors) / static_cast<double>(bits);
 }
 
+double PointResult::errors_per_event() const {
+  return events() == 0 ? 0.0 : static_cast<double>(bit_errors) / static_cast<double>(events());
+}
+
 Interval PointResult::confidence() const {
-  return bits == 0 ? Interval{} : ClopperPearson(bit_errors, bits);
+  return bits == 0 ? Interval{} : EventClopperPearson(bit_errors, bits, event_error_squares);
 }
 
 SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, const SweepControl& control) {
@@ -298,11 +308,11 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
         if (!counts) break;
         AddChunk(point, *counts);
         ++progress.chunks_done;
-        if (point.bit_errors >= parameters.min_errors) break;
+        if (point.ReachedTargets(parameters)) break;
         report(false);
       }
       run.Abandon();
-      if (point.bit_errors >= parameters.min_errors) {
+      if (point.ReachedTargets(parameters)) {
         point.end = PointEnd::kErrorTarget;
       } else if (point.chunks < range.last - range.first) {
         point.end = PointEnd::kCancelled;
@@ -326,6 +336,7 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
 void AddPoint(PointResult& sum, const PointResult& piece) {
   sum.bits += piece.bits;
   sum.bit_errors += piece.bit_errors;
+  sum.event_error_squares += piece.event_error_squares;
   sum.chunks += piece.chunks;
   sum.histogram.Merge(piece.histogram);
   KeepEarliest(sum.examples, piece.examples);
