@@ -9,10 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "labengine/detect/distance.h"
 #include "labengine/detect/theory.h"
-#include "labengine/errors.h"
-#include "labengine/model/noise.h"
+#include "labengine/pictures/ber_curves.h"
 #include "labwindow/plot_frame.h"
 
 namespace vorlund::labwindow {
@@ -45,15 +43,6 @@ void DrawMarker(QPainter& painter, QPointF at, int shape, double size) {
   }
 }
 
-std::vector<QPointF> Curve(double snr_min, double snr_max, const auto& ber_at) {
-  std::vector<QPointF> values;
-  for (int i = 0; i <= kTheorySteps; ++i) {
-    const double snr = snr_min + (snr_max - snr_min) * i / kTheorySteps;
-    values.emplace_back(snr, ber_at(snr));
-  }
-  return values;
-}
-
 }  // namespace
 
 QColor SeriesColour(std::size_t index) {
@@ -80,51 +69,34 @@ QString SeriesLabel(const BerSeries& series) {
 
 void AddTheory(BerChart& chart, const std::vector<lab::Target>& targets,
                const std::vector<lab::Variant>& variants) {
-  for (std::size_t t = 0; t < targets.size(); ++t) {
-    const lab::Target& target = targets[t];
-    const QString name = QString::fromStdString(target.name);
-    const QColor colour = SeriesColour(t);
-    for (bool precoder : {true, false}) {
-      const bool viterbi_wanted = std::any_of(variants.begin(), variants.end(), [&](const lab::Variant& v) {
-        return v.detector == lab::DetectorKind::kViterbi && v.precoder == precoder;
-      });
-      if (!viterbi_wanted) continue;
-      try {
-        lab::CheckVariant(target, {lab::DetectorKind::kViterbi, precoder});
-      } catch (const lab::InputError&) {
-        continue;
+  for (const lab::TheoryCurve& curve :
+       lab::TheoryCurves(targets, variants, chart.snr_min, chart.snr_max, kTheorySteps)) {
+    const QString name = QString::fromStdString(targets[curve.target_index].name);
+    BerLine line{{}, SeriesColour(curve.target_index), Qt::SolidLine, {}};
+    for (const lab::CurvePoint& point : curve.points) line.values.emplace_back(point.snr_db, point.ber);
+    switch (curve.kind) {
+      case lab::CurveKind::kDominantEvents: {
+        const lab::DistanceResult& distance = *curve.distance;
+        line.label = QObject::tr("%1 Viterbi%2: dominant events")
+                         .arg(name, curve.precoder ? QObject::tr(", precoder") : QString());
+        line.style = curve.precoder ? Qt::DashLine : Qt::DashDotLine;
+        chart.notes << QObject::tr("%1%2: d²min = %3, matched-filter bound Σh² = %4, multiplicity %5")
+                           .arg(name,
+                                curve.precoder ? QObject::tr(" (precoder)") : QObject::tr(" (no precoder)"))
+                           .arg(distance.squared_minimum)
+                           .arg(distance.matched_filter_bound)
+                           .arg(distance.multiplicity, 0, 'g', 4);
+        break;
       }
-      const lab::DistanceResult distance = lab::MinimumDistance(target, precoder);
-      chart.lines.push_back({QObject::tr("%1 Viterbi%2: dominant events")
-                                 .arg(name, precoder ? QObject::tr(", precoder") : QString()),
-                             colour, precoder ? Qt::DashLine : Qt::DashDotLine,
-                             Curve(chart.snr_min, chart.snr_max,
-                                   [&](double snr) { return lab::DominantEventBer(distance, snr); })});
-      chart.notes << QObject::tr("%1%2: d²min = %3, matched-filter bound Σh² = %4, multiplicity %5")
-                         .arg(name, precoder ? QObject::tr(" (precoder)") : QObject::tr(" (no precoder)"))
-                         .arg(distance.squared_minimum)
-                         .arg(distance.matched_filter_bound)
-                         .arg(distance.multiplicity, 0, 'g', 4);
+      case lab::CurveKind::kThresholdExact:
+        line.label = QObject::tr("%1 threshold, precoder: exact").arg(name);
+        break;
+      case lab::CurveKind::kMatchedFilterBound:
+        line.label = QObject::tr("%1 matched-filter bound").arg(name);
+        line.style = Qt::DotLine;
+        break;
     }
-    const bool threshold_wanted = std::any_of(variants.begin(), variants.end(), [](const lab::Variant& v) {
-      return v.detector == lab::DetectorKind::kThreshold && v.precoder;
-    });
-    if (threshold_wanted) {
-      try {
-        lab::CheckVariant(target, {lab::DetectorKind::kThreshold, true});
-        chart.lines.push_back({QObject::tr("%1 threshold, precoder: exact").arg(name), colour, Qt::SolidLine,
-                               Curve(chart.snr_min, chart.snr_max,
-                                     [&](double snr) { return lab::ThresholdBerExact(target, snr); })});
-      } catch (const lab::InputError&) {
-        // No closed form for this target: its measured points stand alone.
-      }
-    }
-    // The bound a single isolated bit error sets: no detector does better.
-    const double energy = target.energy();
-    chart.lines.push_back({QObject::tr("%1 matched-filter bound").arg(name), colour, Qt::DotLine,
-                           Curve(chart.snr_min, chart.snr_max, [&](double snr) {
-                             return lab::GaussianQ(std::sqrt(energy) / (2.0 * lab::SigmaFromSnrDb(snr)));
-                           })});
+    chart.lines.push_back(std::move(line));
   }
 }
 

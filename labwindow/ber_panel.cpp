@@ -52,6 +52,15 @@ QString NumberText(double value) {
   return QString::number(value, 'g', 17);
 }
 
+bool Runs(const lab::Target& target, const lab::Variant& variant) {
+  try {
+    lab::CheckVariant(target, variant);
+    return true;
+  } catch (const lab::InputError&) {
+    return false;
+  }
+}
+
 bool Commit(QSaveFile& file, const QString& path, QString* error) {
   if (file.commit()) return true;
   if (error != nullptr) *error = QObject::tr("Could not write %1: %2").arg(path, file.errorString());
@@ -218,14 +227,26 @@ BerPanel::BerPanel(QWidget* parent)
   connect(export_svg_, &QPushButton::clicked, this, [this] {
     exportWithDialog(tr("SVG images (*.svg)"), QStringLiteral("svg"), &BerPanel::exportSvg);
   });
+  for (const auto& [box, target] : other_targets_)
+    connect(box, &QCheckBox::toggled, this, &BerPanel::updateButtons);
+  for (QDoubleSpinBox* box : {snr_from_, snr_to_})
+    connect(box, &QDoubleSpinBox::valueChanged, this, &BerPanel::updateButtons);
   setLabTarget(lab_target_, seed_);
-  updateButtons();
 }
 
 void BerPanel::setLabTarget(const lab::Target& target, std::uint64_t seed) {
   lab_target_ = target;
   seed_ = seed;
   lab_target_box_->setText(tr("the lab's target, %1").arg(QString::fromStdString(target.name)));
+  updateButtons();
+}
+
+std::vector<lab::Target> BerPanel::chosenTargets() const {
+  std::vector<lab::Target> targets{lab_target_};
+  for (const auto& [box, target] : other_targets_)
+    if (box->isChecked() && std::find(targets.begin(), targets.end(), target) == targets.end())
+      targets.push_back(target);
+  return targets;
 }
 
 bool BerPanel::running() const {
@@ -252,10 +273,7 @@ std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why) const 
   for (long tenths = first; tenths <= last; tenths += stride)
     snrs.push_back(static_cast<double>(tenths) / 10.0);
 
-  std::vector<lab::Target> targets{lab_target_};
-  for (const auto& [box, target] : other_targets_)
-    if (box->isChecked() && std::find(targets.begin(), targets.end(), target) == targets.end())
-      targets.push_back(target);
+  const std::vector<lab::Target> targets = chosenTargets();
   QStringList skipped;
   for (const lab::Target& target : targets) {
     lab::SweepParameters parameters;
@@ -264,12 +282,10 @@ std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why) const 
     parameters.variants.clear();
     for (const auto& [box, variant] : variants_) {
       if (!box->isChecked()) continue;
-      try {
-        lab::CheckVariant(target, variant);
+      if (Runs(target, variant))
         parameters.variants.push_back(variant);
-      } catch (const lab::InputError&) {
+      else
         skipped << tr("%1 %2").arg(QString::fromStdString(target.name), VariantLabel(variant));
-      }
     }
     if (parameters.variants.empty()) continue;
     parameters.seed = seed_;
@@ -358,6 +374,21 @@ void BerPanel::updateButtons() {
   export_csv_->setEnabled(!busy && any_points);
   export_png_->setEnabled(!busy && !chart_.series.empty());
   export_svg_->setEnabled(!busy && !chart_.series.empty());
+  // A detector is offered only while some chosen target runs it, so none is skipped without a word.
+  const std::vector<lab::Target> targets = chosenTargets();
+  for (const auto& [box, offered] : variants_) {
+    const lab::Variant& variant = offered;
+    const bool runs = std::any_of(targets.begin(), targets.end(),
+                                  [&](const lab::Target& target) { return Runs(target, variant); });
+    box->setEnabled(runs);
+    box->setToolTip(runs ? QString() : tr("Runs on none of the chosen targets."));
+  }
+  // Before any sweep the empty chart's axis shows the range the controls set.
+  if (!busy && chart_.series.empty()) {
+    chart_.snr_min = snr_from_->value();
+    chart_.snr_max = std::max(snr_to_->value(), chart_.snr_min + 1.0);
+    plot_->update();
+  }
 }
 
 bool BerPanel::exportCsv(const QString& path, QString* error) const {
