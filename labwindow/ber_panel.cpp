@@ -38,6 +38,8 @@ class StatusLabel : public QLabel {
 
 constexpr QSize kExportSize{1200, 800};
 constexpr double kExportPixelRatio = 2.0;
+constexpr int kExportMargin = 24;
+constexpr int kExportTextPixels = 16;
 
 // Exports are printed and pasted into documents: dark text on white, whatever the desktop's theme.
 QPalette PrintPalette() {
@@ -46,6 +48,24 @@ QPalette PrintPalette() {
   palette.setColor(QPalette::Text, Qt::black);
   palette.setColor(QPalette::Mid, QColor(200, 200, 200));
   return palette;
+}
+
+// Text sized in pixels, not points: an SVG generator and an image count points at different resolutions,
+// and the two exports must read alike.
+QFont ExportFont(const QFont& base) {
+  QFont font = base;
+  font.setPixelSize(kExportTextPixels);
+  return font;
+}
+
+// The picture inside a margin of the export's own size, so the last tick label and point stay inside.
+void PaintExport(QPainter& painter, const BerChart& chart, const QFont& base) {
+  const QPalette palette = PrintPalette();
+  const QRectF whole(QPointF(0, 0), QSizeF(kExportSize));
+  painter.fillRect(whole, palette.color(QPalette::Base));
+  painter.setFont(ExportFont(base));
+  PaintBerChart(painter, whole.adjusted(kExportMargin, kExportMargin, -kExportMargin, -kExportMargin), chart,
+                palette);
 }
 
 QString NumberText(double value) {
@@ -308,8 +328,9 @@ void BerPanel::startSweep() {
   if (sweeps.empty()) return;
 
   chart_ = BerChart{};
-  chart_.snr_min = sweeps.front().snr_db.front();
-  chart_.snr_max = std::max(sweeps.front().snr_db.back(), chart_.snr_min + 1.0);
+  // The axis spans the range asked for, whether or not the step lands on its upper end.
+  chart_.snr_min = snr_from_->value();
+  chart_.snr_max = std::max(snr_to_->value(), chart_.snr_min + 0.1);
   std::vector<lab::Target> targets;
   std::vector<lab::Variant> all_variants;
   for (std::size_t t = 0; t < sweeps.size(); ++t) {
@@ -386,7 +407,7 @@ void BerPanel::updateButtons() {
   // Before any sweep the empty chart's axis shows the range the controls set.
   if (!busy && chart_.series.empty()) {
     chart_.snr_min = snr_from_->value();
-    chart_.snr_max = std::max(snr_to_->value(), chart_.snr_min + 1.0);
+    chart_.snr_max = std::max(snr_to_->value(), chart_.snr_min + 0.1);
     plot_->update();
   }
 }
@@ -421,8 +442,7 @@ bool BerPanel::exportPng(const QString& path, QString* error) const {
   image.setDevicePixelRatio(kExportPixelRatio);
   {
     QPainter painter(&image);
-    painter.setFont(font());
-    PaintBerChart(painter, QRectF(QPointF(0, 0), QSizeF(kExportSize)), chart_, PrintPalette());
+    PaintExport(painter, chart_, font());
   }
   QSaveFile file(path);
   if (!Open(file, path, error)) return false;
@@ -444,8 +464,7 @@ bool BerPanel::exportSvg(const QString& path, QString* error) const {
   svg.setTitle(tr("Vorlund BER curve"));
   {
     QPainter painter(&svg);
-    painter.setFont(font());
-    PaintBerChart(painter, QRectF(QPointF(0, 0), QSizeF(kExportSize)), chart_, PrintPalette());
+    PaintExport(painter, chart_, font());
   }
   return Commit(file, path, error);
 }

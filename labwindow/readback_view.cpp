@@ -46,10 +46,14 @@ void ReadbackView::paintEvent(QPaintEvent*) {
   const double line = metrics.height();
   const double rows_height = line * kRowHeight * (kRows + 1);
   const double span = static_cast<double>(p.block.data.size()) + p.settings.target.memory();
-  // The legend's two lines sit above the plot, where no wave runs under them.
+  // The legend's two lines sit above the plot, where no wave runs under them; the rows' captions at the
+  // left of their bits.
+  QFont bold = font();
+  bold.setBold(true);
+  const double captions = QFontMetricsF(bold).horizontalAdvance(rowCaption(1)) + line * 0.9;
   const PlotFrame frame(QRectF(rect()).adjusted(0, line * 2.4, 0, -rows_height), metrics,
                         Axis{-0.5, span - 0.5, false, tr("time (bit periods)")},
-                        Axis{p.readback_range.bottom, p.readback_range.top, false, tr("value")});
+                        Axis{p.readback_range.bottom, p.readback_range.top, false, tr("value")}, captions);
   drawWaves(painter, frame);
   drawLegend(painter, frame);
   drawRows(painter, frame, height() - rows_height);
@@ -115,6 +119,11 @@ void ReadbackView::drawLegend(QPainter& painter, const PlotFrame& frame) const {
   painter.drawText(QPointF(frame.plot().left(), line * 2.1), wrong_counts);
 }
 
+QString ReadbackView::rowCaption(int row) {
+  const QString captions[kRows] = {tr("Data"), tr("Threshold"), tr("Viterbi")};
+  return captions[row];
+}
+
 // The rows, one cell per bit under its sampling instant.
 void ReadbackView::drawRows(QPainter& painter, const PlotFrame& frame, double top) const {
   const LabPictures& p = pictures();
@@ -129,9 +138,9 @@ void ReadbackView::drawRows(QPainter& painter, const PlotFrame& frame, double to
   };
   const bool threshold_chosen = p.detector() == lab::DetectorKind::kThreshold;
   const Row rows[kRows] = {
-      {tr("Data"), &block.data, false},
-      {tr("Threshold"), &block.threshold_decisions, threshold_chosen},
-      {tr("Viterbi"), &block.viterbi_decisions, !threshold_chosen},
+      {rowCaption(0), &block.data, false},
+      {rowCaption(1), &block.threshold_decisions, threshold_chosen},
+      {rowCaption(2), &block.viterbi_decisions, !threshold_chosen},
   };
   QFont bold = font();
   bold.setBold(true);

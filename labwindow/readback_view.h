@@ -39,6 +39,8 @@ class ReadbackView : public PictureView {
   void drawWaves(QPainter& painter, const PlotFrame& frame);
   void drawLegend(QPainter& painter, const PlotFrame& frame) const;
   void drawRows(QPainter& painter, const PlotFrame& frame, double top) const;
+  // "Data", "Threshold", "Viterbi": the widest, row 1, sets the room at the left.
+  static QString rowCaption(int row);
 
   LayerCache<StillKey> under_;
   LayerCache<StillKey> over_;
