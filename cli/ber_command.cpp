@@ -7,9 +7,10 @@
 #include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/progress.h"
-#include "cli/sweep_format.h"
+#include "cli/usage.h"
 #include "labengine/errors.h"
 #include "labengine/model/noise.h"
+#include "labengine/results/results.h"
 #include "labengine/sweep/sweep.h"
 
 namespace lab = vorlund::lab;
@@ -47,7 +48,8 @@ lab::SweepParameters Parameters(const BerOptions& options) {
   lab::Target target = ForOption("--target", [&] { return lab::ParseTarget(options.target); });
   std::vector<double> snr_db = ForOption("--snr", [&] {
     std::vector<double> values = ParseSnrList(options.snr);
-    for (const double snr : values) lab::CheckSnrDb(snr);
+    // The engine's own check, so an SNR it would refuse later is named here as this option's.
+    for (const double snr : values) (void)lab::SigmaFromSnrDb(snr);
     return values;
   });
   std::vector<lab::Variant> variants = ForOption("--detector/--precoder", [&] {
@@ -62,6 +64,7 @@ lab::SweepParameters Parameters(const BerOptions& options) {
       .variants = std::move(variants),
       .seed = ForOption("--seed", [&] { return ParseSeed(options.seed); }),
       .min_errors = ForOption("--min-errors", [&] { return ParseCount(options.min_errors); }),
+      .min_events = ForOption("--min-events", [&] { return ParseCount(options.min_events); }),
       .max_bits = ForOption("--max-bits", [&] { return ParseCount(options.max_bits); }),
       .chunk_bits = lab::kDefaultChunkBits};
   lab::CheckSweepParameters(p);
@@ -73,34 +76,62 @@ lab::SweepParameters Parameters(const BerOptions& options) {
 CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
   CLI::App* command =
       app.add_subcommand("ber", "A bit-error-rate sweep over SNRs, detectors and precoder settings");
-  command->footer(
-      "SNR in dB is 10 log10(1 / sigma^2) for the target's coefficients as given. Each point runs chunks of "
-      "bits seeded by (seed, chunk index) until --min-errors errors or --max-bits bits, so results do not "
-      "depend on --threads, and the shards of --shard K/N, merged with ber-merge, give the counts of the "
-      "whole sweep. Ctrl+C stops the sweep and writes the points done so far, marked partial (exit 1).");
+  command->footer(Footer(
+      "SNR in dB is 10 log10(1 / sigma^2) for the target's coefficients as given; an SNR listed twice runs "
+      "once. Each point runs chunks of bits seeded by (seed, chunk index) until it has both --min-errors bit "
+      "errors and --min-events error events, or --max-bits bits, so results do not depend on --threads, and "
+      "the shards of --shard K/N, merged with ber-merge, give the counts of the whole sweep. A point's 95 % "
+      "interval is Clopper-Pearson on effective counts: bit errors and bits divided by the design effect, "
+      "the "
+      "sum of the squared bit errors of each event over the bit errors (errors come in events, not one by "
+      "one). Ctrl+C (or SIGTERM, SIGHUP) stops the sweep and writes the points done so far, marked partial "
+      "(exit 1).",
+      {"vorlund-cli ber --snr 2:0.5:14 --out sweep.json",
+       "vorlund-cli ber --detector viterbi,threshold --precoder on,off --snr 4,8,12 --format csv",
+       "vorlund-cli ber --snr 2:1:12 --min-errors 1e18 --max-bits 1e9 --shard 3/8 --quiet --out "
+       "shard3.json"}));
   command
       ->add_option("--target", options.target,
                    "pr4, epr4, e2pr4, dicode, or coefficients such as 1,2,0,-2,-1")
+      ->type_name("pr4|epr4|e2pr4|dicode|LIST")
       ->capture_default_str();
   command->add_option("--detector", options.detectors, "viterbi, threshold or both: viterbi,threshold")
+      ->type_name("LIST")
       ->capture_default_str();
-  command->add_option("--precoder", options.precoders, "on, off or both: on,off")->capture_default_str();
+  command->add_option("--precoder", options.precoders, "on, off or both: on,off")
+      ->type_name("LIST")
+      ->capture_default_str();
   command->add_option("--snr", options.snr, "SNRs in dB: START:STEP:STOP (2:0.5:14) or a list (2,6,10.5)")
+      ->type_name("START:STEP:STOP|LIST")
       ->required();
   command
       ->add_option("--min-errors", options.min_errors, "Stop a point at this many bit errors (1e3 allowed)")
+      ->type_name("N")
+      ->capture_default_str();
+  command
+      ->add_option("--min-events", options.min_events,
+                   "...and at this many error events (bursts of errors; 1 stops on bit errors alone)")
+      ->type_name("N")
       ->capture_default_str();
   command->add_option("--max-bits", options.max_bits, "Stop a point after this many bits (1e9 allowed)")
+      ->type_name("N")
       ->capture_default_str();
-  command->add_option("--seed", options.seed, "Seed of the bit and noise streams")->capture_default_str();
-  command->add_option("--threads", options.threads, "Worker threads (0: one per core)")
-      ->check(CLI::Range(0u, 1024u))
+  command->add_option("--seed", options.seed, "Seed of the bit and noise streams")
+      ->type_name("S")
+      ->capture_default_str();
+  command
+      ->add_option("--threads", options.threads,
+                   "Worker threads, 0 to " + std::to_string(lab::kMaxThreads) + " (0: one per core)")
+      ->type_name("N")
+      ->check(WholeNumber(0, lab::kMaxThreads))
       ->capture_default_str();
   command->add_option("--shard", options.shard, "Run only shard K of N, for ber-merge")
+      ->type_name("K/N")
       ->capture_default_str();
   command
       ->add_option("--format", options.format, "json (all counts, for ber-merge) or csv (one line per point)")
-      ->check(CLI::IsMember({"json", "csv"}))
+      ->type_name("json|csv")
+      ->check(OneOf({"json", "csv"}))
       ->capture_default_str();
   AddOutOption(*command, options.out);
   command->add_flag("--quiet,-q", options.quiet, "No progress on standard error");
@@ -130,10 +161,18 @@ int RunBer(const BerOptions& options) {
   control.on_point = [&report](const lab::PointResult& point) { report.PointDone(point); };
   control.stop = interrupt.Token();
   control.threads = static_cast<int>(options.threads);
-  const lab::SweepResult result = lab::RunSweep(*parameters, shard, control);
+  std::optional<lab::SweepResult> result;
+  try {
+    result.emplace(lab::RunSweep(*parameters, shard, control));
+  } catch (const lab::InputError& error) {
+    // Whatever the engine refuses that the options above did not catch is still the user's to change.
+    report.Finish();
+    return UsageFailure("ber", error.what());
+  }
   report.Finish();
 
-  if (!output.Write(SweepText(result, options.format)) || !output.Finish()) return Fail(output.Error());
-  if (result.partial) return Fail("interrupted: wrote the points done so far, marked partial");
+  if (!output.Write(lab::ResultsText(*result, options.format)) || !output.Finish())
+    return Fail(output.Error());
+  if (result->partial) return Fail("interrupted: wrote the points done so far, marked partial");
   return kExitDone;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "CLI/CLI.hpp"
 
@@ -33,6 +34,7 @@ struct BerOptions {
   std::string precoders = "on";
   std::string snr;
   std::string min_errors = "100";
+  std::string min_events = "100";
   std::string max_bits = "1e8";
   std::string seed = "1";
   unsigned threads = 0;
@@ -53,9 +55,27 @@ struct MergeOptions {
 CLI::App* AddMergeCommand(CLI::App& app, MergeOptions& options);
 int RunMerge(const MergeOptions& options);
 
+struct DesignOptions {
+  std::string density;
+  std::vector<std::string> targets = {"pr4,epr4,e2pr4,gpr3,gpr4"};
+  double snr_db = 24.0;
+  double jitter = 0.0;
+  double rate = 1.0;
+  int equalizer = 21;
+  std::string format = "text";
+  std::string out;
+};
+CLI::App* AddDesignCommand(CLI::App& app, DesignOptions& options);
+int RunDesign(const DesignOptions& options);
+
 // --out of the commands that write text: standard output unless a file is named (see Output).
 inline CLI::Option* AddOutOption(CLI::App& command, std::string& path) {
-  return command.add_option("--out", path, "Write to FILE (whole or not at all) instead of standard output");
+  return command
+      .add_option(
+          "--out", path,
+          "Write to FILE (whole or not at all) instead of standard output; a FIFO or device is written "
+          "as a stream, - is standard output")
+      ->type_name("FILE");
 }
 
 // "vorlund-cli: message" on standard error; `command` names the --help to look at for usage errors.

@@ -3,7 +3,8 @@
 #include <stop_token>
 #include <thread>
 
-// Turns Ctrl+C (SIGINT) and SIGTERM into a stop request for long work. Construct it before starting any
+// Turns Ctrl+C (SIGINT), SIGTERM and SIGHUP (a closed terminal or SSH session) into a stop request, so
+// work ends where it can drop its temporary files or write what it has. Construct it before starting any
 // thread, so every thread inherits the blocked signals and only the watcher receives them; a second
 // signal ends the program at once, as it would without the watcher.
 class InterruptWatch {

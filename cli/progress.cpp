@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "labengine/results/results.h"
+
 namespace {
 
 constexpr int kBarWidth = 30;
@@ -36,9 +38,7 @@ int TerminalColumns() {
 // soon as the last column is written): "[####....]  40%  2/5 points  3m05s left". Where it does not fit,
 // the bar goes first, then the point count.
 std::string BarLine(const vorlund::lab::SweepProgress& progress, const std::string& state, int columns) {
-  const double fraction = progress.chunks_total == 0 ? 0.0
-                                                     : static_cast<double>(progress.chunks_done) /
-                                                           static_cast<double>(progress.chunks_total);
+  const double fraction = vorlund::lab::ProgressFraction(progress);
   char percent[16], points[64];
   std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(fraction * 100));
   std::snprintf(points, sizeof points, "%zu/%zu points", progress.points_done, progress.points_total);

@@ -16,13 +16,13 @@
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QSvgGenerator>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 #include "labengine/errors.h"
+#include "labengine/results/results.h"
 #include "labwindow/sweep_runner.h"
 
 namespace vorlund::labwindow {
@@ -68,10 +68,6 @@ void PaintExport(QPainter& painter, const BerChart& chart, const QFont& base) {
                 palette);
 }
 
-QString NumberText(double value) {
-  return QString::number(value, 'g', 17);
-}
-
 bool Runs(const lab::Target& target, const lab::Variant& variant) {
   try {
     lab::CheckVariant(target, variant);
@@ -93,18 +89,6 @@ bool Open(QSaveFile& file, const QString& path, QString* error) {
   return false;
 }
 
-QString EndText(lab::PointEnd end) {
-  switch (end) {
-    case lab::PointEnd::kErrorTarget:
-      return QStringLiteral("error-target");
-    case lab::PointEnd::kBitLimit:
-      return QStringLiteral("bit-limit");
-    case lab::PointEnd::kCancelled:
-      return QStringLiteral("cancelled");
-  }
-  return {};
-}
-
 }  // namespace
 
 BerPlot::BerPlot(const BerChart& chart, QWidget* parent) : QWidget(parent), chart_(chart) {
@@ -124,6 +108,7 @@ BerPanel::BerPanel(QWidget* parent)
       snr_to_(new QDoubleSpinBox(this)),
       snr_step_(new QDoubleSpinBox(this)),
       min_errors_(new QSpinBox(this)),
+      min_events_(new QSpinBox(this)),
       max_bits_(new QComboBox(this)),
       start_(new QPushButton(tr("Sta&rt sweep"), this)),
       cancel_(new QPushButton(tr("Cance&l"), this)),
@@ -180,6 +165,12 @@ BerPanel::BerPanel(QWidget* parent)
   min_errors_->setRange(1, 1'000'000);
   min_errors_->setValue(static_cast<int>(lab::kDefaultMinErrors));
   min_errors_->setAccessibleName(tr("Bit errors per point"));
+  min_events_->setRange(1, 1'000'000);
+  min_events_->setValue(static_cast<int>(lab::kDefaultMinEvents));
+  min_events_->setAccessibleName(tr("Error events per point"));
+  min_events_->setToolTip(
+      tr("A point also runs until it has seen this many error events (bursts of bit "
+         "errors): its confidence interval narrows with events, not single errors"));
   for (int exponent = 5; exponent <= 10; ++exponent)
     max_bits_->addItem(QStringLiteral("1e%1").arg(exponent),
                        QVariant::fromValue<qulonglong>(static_cast<qulonglong>(std::pow(10.0, exponent))));
@@ -192,6 +183,7 @@ BerPanel::BerPanel(QWidget* parent)
   form->addRow(tr("SNR t&o"), snr_to_);
   form->addRow(tr("SNR &increment"), snr_step_);
   form->addRow(tr("&Wanted errors"), min_errors_);
+  form->addRow(tr("Wanted &events"), min_events_);
   form->addRow(tr("Ma&x bits"), max_bits_);
 
   start_->setAccessibleName(tr("Start sweep"));
@@ -238,6 +230,8 @@ BerPanel::BerPanel(QWidget* parent)
   connect(cancel_, &QPushButton::clicked, this, &BerPanel::cancelSweep);
   connect(runner_, &SweepRunner::pointFinished, this, &BerPanel::onPoint);
   connect(runner_, &SweepRunner::progress, this, &BerPanel::onProgress);
+  connect(runner_, &SweepRunner::sweepDone, this,
+          [this](int, const lab::SweepResult& result) { results_.push_back(result); });
   connect(runner_, &SweepRunner::finished, this, &BerPanel::onFinished);
   connect(export_csv_, &QPushButton::clicked, this,
           [this] { exportWithDialog(tr("CSV files (*.csv)"), QStringLiteral("csv"), &BerPanel::exportCsv); });
@@ -310,6 +304,7 @@ std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why) const 
     if (parameters.variants.empty()) continue;
     parameters.seed = seed_;
     parameters.min_errors = static_cast<std::uint64_t>(min_errors_->value());
+    parameters.min_events = static_cast<std::uint64_t>(min_events_->value());
     parameters.max_bits = max_bits_->currentData().value<qulonglong>();
     sweeps.push_back(parameters);
   }
@@ -343,6 +338,7 @@ void BerPanel::startSweep() {
   }
   AddTheory(chart_, targets, all_variants);
   progress_->setValue(0);
+  results_.clear();
   runner_->start(std::move(sweeps));
   // cppcheck-suppress knownConditionTrueFalse ; sweepParameters() fills `why` through its pointer
   status_->setText(why.isEmpty() ? tr("Sweep running…") : why);
@@ -415,25 +411,8 @@ void BerPanel::updateButtons() {
 bool BerPanel::exportCsv(const QString& path, QString* error) const {
   QSaveFile file(path);
   if (!Open(file, path, error)) return false;
-  QTextStream out(&file);
-  out << "target,coefficients,detector,precoder,snr_db,bits,bit_errors,ber,ci_lower,ci_upper,end\n";
-  for (const BerSeries& series : chart_.series) {
-    std::vector<lab::PointResult> points = series.points;
-    std::sort(points.begin(), points.end(),
-              [](const lab::PointResult& a, const lab::PointResult& b) { return a.snr_db < b.snr_db; });
-    QString coefficients = QString::fromStdString(lab::FormatCoefficients(series.target));
-    coefficients.replace(QLatin1Char(','), QLatin1Char(' '));
-    for (const lab::PointResult& point : points) {
-      const lab::Interval ci = point.confidence();
-      out << QString::fromStdString(series.target.name) << ',' << coefficients << ','
-          << QString::fromUtf8(lab::DetectorName(series.variant.detector).data(),
-                               static_cast<qsizetype>(lab::DetectorName(series.variant.detector).size()))
-          << ',' << (series.variant.precoder ? "on" : "off") << ',' << NumberText(point.snr_db) << ','
-          << point.bits << ',' << point.bit_errors << ',' << NumberText(point.ber()) << ','
-          << NumberText(ci.lower) << ',' << NumberText(ci.upper) << ',' << EndText(point.end) << '\n';
-    }
-  }
-  out.flush();
+  const std::string text = lab::ResultsCsv(results_);
+  file.write(text.data(), static_cast<qint64>(text.size()));
   return Commit(file, path, error);
 }
 

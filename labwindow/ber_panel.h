@@ -80,6 +80,7 @@ class BerPanel : public QWidget {
   lab::Target lab_target_ = lab::Pr4();
   std::uint64_t seed_ = 1;
   BerChart chart_;
+  std::vector<lab::SweepResult> results_;  // the sweeps' results as the engine gave them, for the CSV
 
   QCheckBox* lab_target_box_;
   std::vector<std::pair<QCheckBox*, lab::Target>> other_targets_;
@@ -88,6 +89,7 @@ class BerPanel : public QWidget {
   QDoubleSpinBox* snr_to_;
   QDoubleSpinBox* snr_step_;
   QSpinBox* min_errors_;
+  QSpinBox* min_events_;
   QComboBox* max_bits_;
   QPushButton* start_;
   QPushButton* cancel_;

@@ -5,6 +5,8 @@
 #include <exception>
 #include <limits>
 
+#include "labengine/results/results.h"
+
 namespace vorlund::labwindow {
 namespace {
 // The engine reports after every chunk; the bar needs no more than a screen's worth of updates.
@@ -13,6 +15,7 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
 SweepRunner::SweepRunner(QObject* parent) : QObject(parent) {
   qRegisterMetaType<vorlund::lab::PointResult>();
+  qRegisterMetaType<vorlund::lab::SweepResult>();
   // The worker emits finished; the flag that says a run is going is kept in the owner's thread only.
   connect(this, &SweepRunner::finished, this, &SweepRunner::onFinished);
 }
@@ -46,11 +49,7 @@ bool SweepRunner::start(std::vector<lab::SweepParameters> sweeps) {
         const auto now = Clock::now();
         if (now - last_report < kProgressInterval) return;
         last_report = now;
-        double within = 0.0;
-        if (p.points_total > 0)
-          within = static_cast<double>(p.points_done) / static_cast<double>(p.points_total);
-        if (p.chunks_total > 0)
-          within = std::max(within, static_cast<double>(p.chunks_done) / static_cast<double>(p.chunks_total));
+        const double within = lab::ProgressFraction(p);
         double left = p.seconds_left;
         if (std::isfinite(left)) {
           // The sweeps still waiting are taken to last as long as this one.
@@ -60,7 +59,7 @@ bool SweepRunner::start(std::vector<lab::SweepParameters> sweeps) {
         emit progress((static_cast<double>(i) + within) / count, left);
       };
       try {
-        lab::RunSweep(sweeps[i], {}, control);
+        emit sweepDone(static_cast<int>(i), lab::RunSweep(sweeps[i], {}, control));
       } catch (const std::exception& error) {
         emit finished(false, QString::fromStdString(error.what()));
         return;

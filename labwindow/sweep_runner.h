@@ -29,6 +29,8 @@ class SweepRunner : public QObject {
   // fraction in [0, 1]; seconds_left is NaN until the engine has an estimate.
   void progress(double fraction, double seconds_left);
   void pointFinished(int sweep, const vorlund::lab::PointResult& point);
+  // A sweep's whole result as the engine returns it, cut short ones included; before finished.
+  void sweepDone(int sweep, const vorlund::lab::SweepResult& result);
   // Every sweep done, or stopped early by cancel() (cancelled) or by an error (message not empty).
   void finished(bool cancelled, const QString& message);
 
@@ -42,3 +44,4 @@ class SweepRunner : public QObject {
 }  // namespace vorlund::labwindow
 
 Q_DECLARE_METATYPE(vorlund::lab::PointResult)
+Q_DECLARE_METATYPE(vorlund::lab::SweepResult)

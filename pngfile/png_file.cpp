@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "pngfile/whole_file.h"
 
@@ -12,16 +14,32 @@ namespace {
 
 constexpr std::size_t kMessageRoom = 128;
 
-// Where libpng's callbacks leave what went wrong; plain data, since libpng leaves by longjmp.
+// Where the bytes go and where libpng's callbacks leave what went wrong; plain data, since libpng leaves
+// by longjmp.
 struct Sink {
-  WholeFile* file;
+  bool (*write)(void* destination, const png_byte* bytes, std::size_t count);
+  void* destination;
   char message[kMessageRoom];
 };
 
 // A failed write has already recorded its reason in the file.
+bool ToFile(void* destination, const png_byte* bytes, std::size_t count) {
+  return static_cast<WholeFile*>(destination)->Write(bytes, count);
+}
+
+// Nothing may throw through libpng's C frames.
+bool ToMemory(void* destination, const png_byte* bytes, std::size_t count) {
+  try {
+    static_cast<std::string*>(destination)->append(reinterpret_cast<const char*>(bytes), count);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 void WriteBytes(png_structp png, png_bytep bytes, png_size_t count) {
   auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
-  if (!sink->file->Write(bytes, count)) png_error(png, "write failed");
+  if (!sink->write(sink->destination, bytes, count)) png_error(png, "write failed");
 }
 
 void FlushNothing(png_structp) {}
@@ -60,6 +78,11 @@ bool Encode(Sink& sink, int width, int height, const std::uint8_t* const* rows, 
   return true;
 }
 
+void ToPngColours(const PngPalette& palette, png_color (&colours)[256]) {
+  for (std::size_t k = 0; k < palette.size(); ++k)
+    colours[k] = {palette[k].red, palette[k].green, palette[k].blue};
+}
+
 }  // namespace
 
 std::string WriteIndexedPng(const std::string& path, int width, int height,
@@ -68,13 +91,24 @@ std::string WriteIndexedPng(const std::string& path, int width, int height,
   if (width <= 0 || height <= 0 || rows.size() != static_cast<std::size_t>(height)) file.Fail(EINVAL);
   if (!file.ok()) return file.Error();
   png_color colours[256];
-  for (std::size_t k = 0; k < palette.size(); ++k)
-    colours[k] = {palette[k].red, palette[k].green, palette[k].blue};
-  Sink sink{&file, "libpng: out of memory"};
+  ToPngColours(palette, colours);
+  Sink sink{ToFile, &file, "libpng: out of memory"};
   if (!Encode(sink, width, height, rows.data(), colours)) {
     file.Fail(std::string(sink.message));
     return file.Error();
   }
   file.Commit();
   return file.Error();
+}
+
+std::string EncodeIndexedPng(int width, int height, std::span<const std::uint8_t* const> rows,
+                             const PngPalette& palette, std::string& bytes) {
+  bytes.clear();
+  if (width <= 0 || height <= 0 || rows.size() != static_cast<std::size_t>(height))
+    return std::strerror(EINVAL);
+  png_color colours[256];
+  ToPngColours(palette, colours);
+  Sink sink{ToMemory, &bytes, "libpng: out of memory"};
+  if (!Encode(sink, width, height, rows.data(), colours)) return sink.message;
+  return {};
 }

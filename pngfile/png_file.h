@@ -20,3 +20,8 @@ using PngPalette = std::array<PngColour, 256>;
 [[nodiscard]] std::string WriteIndexedPng(const std::string& path, int width, int height,
                                           std::span<const std::uint8_t* const> rows,
                                           const PngPalette& palette);
+
+// The same image as PNG bytes in memory, for an output that is not a file (standard output, a pipe).
+// Returns an empty string on success, else the reason.
+[[nodiscard]] std::string EncodeIndexedPng(int width, int height, std::span<const std::uint8_t* const> rows,
+                                           const PngPalette& palette, std::string& bytes);

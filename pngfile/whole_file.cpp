@@ -1,6 +1,7 @@
 #include "pngfile/whole_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <random>
 #include <utility>
+
+#include "pngfile/output_target.h"
 
 namespace {
 
@@ -20,11 +23,43 @@ std::string DirectoryPart(const std::string& path) {
 
 }  // namespace
 
-WholeFile::WholeFile(std::string target) : target_(std::move(target)) {
-  if (target_.empty() || target_.back() == '/') {
+WholeFile::WholeFile(std::string target) : name_(std::move(target)) {
+  if (name_.empty() || name_.back() == '/') {
     Fail(EISDIR);
     return;
   }
+  const OutputTarget resolved = ResolveOutputTarget(name_);
+  target_ = resolved.path;
+  switch (resolved.kind) {
+    case OutputTarget::Kind::kMissing:
+      CreateTemporary();
+      return;
+    case OutputTarget::Kind::kRegular:
+      break;
+    case OutputTarget::Kind::kError:
+    case OutputTarget::Kind::kDirectory:
+      Fail(resolved.error);
+      return;
+    case OutputTarget::Kind::kDescriptor:
+    case OutputTarget::Kind::kStream:
+      Fail("not a regular file");
+      return;
+  }
+  // A rename needs only the folder's permission; the file's own decides, as for writing it in place.
+  struct stat replaced {};
+  if (access(target_.c_str(), W_OK) != 0 || stat(target_.c_str(), &replaced) != 0) {
+    Fail(errno);
+    return;
+  }
+  CreateTemporary();
+  if (!ok()) return;
+  // Owner first: changing it may clear set-id bits, which the mode then puts back.
+  if (replaced.st_uid != geteuid() || replaced.st_gid != getegid())
+    (void)fchown(fd_, replaced.st_uid, replaced.st_gid);  // a normal user may not give a file away
+  if (fchmod(fd_, replaced.st_mode & 07777) != 0) Fail(errno);
+}
+
+void WholeFile::CreateTemporary() {
   std::random_device entropy;
   const std::string stem = DirectoryPart(target_) + ".vorlund-" + std::to_string(getpid()) + "-";
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -64,7 +99,7 @@ void WholeFile::Fail(int errnum) {
 }
 
 void WholeFile::Fail(const std::string& reason) {
-  if (error_.empty()) error_ = "cannot write " + target_ + ": " + reason;
+  if (error_.empty()) error_ = "cannot write " + name_ + ": " + reason;
   Discard();
 }
 

@@ -4,7 +4,11 @@
 
 // A file that appears whole or not at all: written under a temporary name in the target's directory and
 // renamed over the target once complete. Until Commit succeeds the target is untouched; a WholeFile
-// dropped without a successful Commit removes its temporary file. New files get the usual 0666 & ~umask.
+// dropped without a successful Commit removes its temporary file.
+// A symbolic link is followed and its final target replaced, so the link stays a link. A file that is
+// replaced keeps its mode (and, where the system allows, its owner); a new one gets 0666 & ~umask. A file
+// this process may not write is refused, as is anything that is not a regular file: a device, a FIFO or a
+// socket is never replaced by a file.
 class WholeFile {
  public:
   // Creates the temporary file; on failure ok() is false and Error() says why.
@@ -30,8 +34,10 @@ class WholeFile {
 
  private:
   void Discard();
+  void CreateTemporary();
 
-  std::string target_;
+  std::string name_;    // as given, for messages
+  std::string target_;  // after following links
   std::string temporary_;
   std::string error_;
   int fd_ = -1;

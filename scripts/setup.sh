@@ -13,6 +13,7 @@ packages=(
   dpkg-dev file
   libhwy-dev libboost-math-dev libboost-random-dev libtbb-dev qemu-user
   libcli11-dev nlohmann-json3-dev libpng-dev parallel
+  libeigen3-dev
   qt6-svg-dev
 )
 

@@ -30,8 +30,9 @@ void RandomBits(std::uint64_t seed, std::uint64_t chunk, std::uint64_t first, st
   }
 }
 
-NormalSequence::NormalSequence(std::uint64_t seed, std::uint64_t chunk, std::uint64_t first)
-    : stream_(seed, chunk, kNoiseStream) {
+NormalSequence::NormalSequence(std::uint64_t seed, std::uint64_t chunk, std::uint64_t first,
+                               std::uint32_t stream)
+    : stream_(seed, chunk, stream) {
   const std::uint64_t blocks = first / buffer_.size() * (buffer_.size() / LaneStream::kNormalsPerBlock);
   stream_.Skip(blocks * LaneStream::kStepsPerNormalBlock);
   Refill();

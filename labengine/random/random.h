@@ -23,6 +23,8 @@ namespace vorlund::lab {
 //   sqrt only, so every instruction set gives the same bits (random_reference.h states it plainly).
 inline constexpr std::uint32_t kBitStream = 0;
 inline constexpr std::uint32_t kNoiseStream = 1;
+// - Jitter (stream kJitterStream): the physical channel's transition jitter, normals laid out as above.
+inline constexpr std::uint32_t kJitterStream = 2;
 
 // Data bits first .. first + out.size() - 1 of chunk `chunk`, one 0/1 per byte.
 void RandomBits(std::uint64_t seed, std::uint64_t chunk, std::uint64_t first, std::span<std::uint8_t> out);
@@ -31,10 +33,11 @@ void RandomBits(std::uint64_t seed, std::uint64_t chunk, std::uint64_t first, st
 // before it (a few ns per 32 normals skipped), so long runs are best drawn in one call or a NormalSequence.
 void RandomNormals(std::uint64_t seed, std::uint64_t chunk, std::uint64_t first, std::span<double> out);
 
-// The normals of chunk `chunk` in order from `first` on, drawn a few hundred at a time.
+// The normals of chunk `chunk` of `stream` in order from `first` on, drawn a few hundred at a time.
 class NormalSequence {
  public:
-  NormalSequence(std::uint64_t seed, std::uint64_t chunk, std::uint64_t first);
+  NormalSequence(std::uint64_t seed, std::uint64_t chunk, std::uint64_t first,
+                 std::uint32_t stream = kNoiseStream);
   double Next() {
     if (next_ == buffer_.size()) Refill();
     return buffer_[next_++];

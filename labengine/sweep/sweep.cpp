@@ -36,7 +36,11 @@ ChunkCounts CountChunk(const SweepParameters& parameters, std::uint64_t chunk,
   if (counts.bit_errors > 0) {
     const std::vector<ErrorEvent> events =
         FindErrorEvents(truth, decided, parameters.target.memory(), chunk * parameters.chunk_bits);
-    for (const ErrorEvent& event : events) counts.histogram.Add(event);
+    for (const ErrorEvent& event : events) {
+      counts.histogram.Add(event);
+      const auto errors = static_cast<std::uint64_t>(event.bit_errors());
+      counts.event_error_squares += errors * errors;
+    }
     KeepEarliest(counts.examples, events);
   }
   return counts;
@@ -45,6 +49,7 @@ ChunkCounts CountChunk(const SweepParameters& parameters, std::uint64_t chunk,
 void AddChunk(PointResult& point, const ChunkCounts& counts) {
   point.bits += counts.bits;
   point.bit_errors += counts.bit_errors;
+  point.event_error_squares += counts.event_error_squares;
   ++point.chunks;
   point.histogram.Merge(counts.histogram);
   KeepEarliest(point.examples, counts.examples);
@@ -146,6 +151,7 @@ void CheckSweepParameters(const SweepParameters& parameters) {
   if (parameters.variants.empty()) throw InputError("the sweep has no detector variants");
   for (const Variant& variant : parameters.variants) CheckVariant(parameters.target, variant);
   if (parameters.min_errors < 1) throw InputError("the error target must be at least 1");
+  if (parameters.min_events < 1) throw InputError("the event target must be at least 1");
   if (parameters.max_bits < 1) throw InputError("the bit count must be at least 1");
   if (parameters.chunk_bits < 1) throw InputError("the chunk size must be at least 1 bit");
   if (parameters.chunk_bits > kMaxChunkBits)
@@ -238,8 +244,12 @@ double PointResult::ber() const {
   return bits == 0 ? 0.0 : static_cast<double>(bit_errors) / static_cast<double>(bits);
 }
 
+double PointResult::errors_per_event() const {
+  return events() == 0 ? 0.0 : static_cast<double>(bit_errors) / static_cast<double>(events());
+}
+
 Interval PointResult::confidence() const {
-  return bits == 0 ? Interval{} : ClopperPearson(bit_errors, bits);
+  return bits == 0 ? Interval{} : EventClopperPearson(bit_errors, bits, event_error_squares);
 }
 
 SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, const SweepControl& control) {
@@ -293,11 +303,11 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
         if (!counts) break;
         AddChunk(point, *counts);
         ++progress.chunks_done;
-        if (point.bit_errors >= parameters.min_errors) break;
+        if (point.ReachedTargets(parameters)) break;
         report(false);
       }
       run.Abandon();
-      if (point.bit_errors >= parameters.min_errors) {
+      if (point.ReachedTargets(parameters)) {
         point.end = PointEnd::kErrorTarget;
       } else if (point.chunks < range.last - range.first) {
         point.end = PointEnd::kCancelled;
@@ -318,57 +328,13 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
   return result;
 }
 
-SweepResult MergeShards(std::span<const SweepResult> parts) {
-  if (parts.empty()) throw InputError("there are no shard results to merge");
-  SweepResult merged;
-  merged.parameters = parts.front().parameters;
-  const std::uint32_t count = parts.front().shards.empty() ? 0 : parts.front().shards.front().count;
-  for (const SweepResult& part : parts) {
-    if (part.parameters != merged.parameters)
-      throw InputError("the shard results come from sweeps with different parameters");
-    for (const Shard& shard : part.shards) {
-      CheckShard(shard);
-      if (shard.count != count)
-        throw InputError("the shard results split the chunks into different numbers of shards");
-      if (std::find(merged.shards.begin(), merged.shards.end(), shard) != merged.shards.end())
-        throw InputError("shard " + FormatShard(shard) + " appears twice");
-      merged.shards.push_back(shard);
-    }
-  }
-  std::sort(merged.shards.begin(), merged.shards.end(),
-            [](const Shard& a, const Shard& b) { return a.index < b.index; });
-
-  const std::size_t points = merged.parameters.snr_db.size() * merged.parameters.variants.size();
-  for (std::size_t i = 0; i < points; ++i) {
-    PointResult point;
-    point.snr_db = merged.parameters.snr_db[i / merged.parameters.variants.size()];
-    point.variant = merged.parameters.variants[i % merged.parameters.variants.size()];
-    bool reached_target = false;
-    bool present = false;
-    for (const SweepResult& part : parts) {
-      if (i >= part.points.size()) {
-        point.end = PointEnd::kCancelled;  // that shard was cancelled before this point
-        continue;
-      }
-      const PointResult& piece = part.points[i];
-      present = true;
-      point.bits += piece.bits;
-      point.bit_errors += piece.bit_errors;
-      point.chunks += piece.chunks;
-      point.histogram.Merge(piece.histogram);
-      KeepEarliest(point.examples, piece.examples);
-      if (piece.end == PointEnd::kCancelled) point.end = PointEnd::kCancelled;
-      if (piece.end == PointEnd::kErrorTarget) reached_target = true;
-    }
-    if (!present) break;
-    if (point.end != PointEnd::kCancelled)
-      point.end = reached_target ? PointEnd::kErrorTarget : PointEnd::kBitLimit;
-    merged.points.push_back(point);
-  }
-  merged.partial =
-      merged.points.size() < points ||
-      std::any_of(parts.begin(), parts.end(), [](const SweepResult& part) { return part.partial; });
-  return merged;
+void AddPoint(PointResult& sum, const PointResult& piece) {
+  sum.bits += piece.bits;
+  sum.bit_errors += piece.bit_errors;
+  sum.event_error_squares += piece.event_error_squares;
+  sum.chunks += piece.chunks;
+  sum.histogram.Merge(piece.histogram);
+  KeepEarliest(sum.examples, piece.examples);
 }
 
 }  // namespace vorlund::lab

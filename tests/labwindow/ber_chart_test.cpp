@@ -32,6 +32,8 @@ BerChart Pr4Chart(double step_db) {
       point.bits = 1'000'000;
       point.bit_errors =
           snr > 15.0 ? 0 : static_cast<std::uint64_t>(1e6 * lab::ThresholdBerExact(lab::Pr4(), snr));
+      point.event_error_squares = point.bit_errors;  // single-bit events
+      point.histogram.events = point.bit_errors;
       point.end = lab::PointEnd::kBitLimit;
       series.points.push_back(point);
     }

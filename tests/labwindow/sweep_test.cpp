@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "labengine/results/results.h"
 #include "labengine/sweep/sweep.h"
 #include "labwindow/ber_panel.h"
 #include "tests/labwindow/lab_test_support.h"
@@ -76,13 +78,10 @@ TEST(BerSweep, ProgressMovesWhileAPointRuns) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kDeadlineMs));
 }
 
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
-    fields.push_back(line.substr(start, comma - start));
-  fields.push_back(line.substr(start));
-  return fields;
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return file.readAll();
 }
 
 TEST(BerSweep, FinishedSweepsCsvEqualsTheEnginesNumbers) {
@@ -101,6 +100,7 @@ TEST(BerSweep, FinishedSweepsCsvEqualsTheEnginesNumbers) {
                   {lab::DetectorKind::kViterbi, true},
                   {lab::DetectorKind::kViterbi, false}};
   pr4.min_errors = 50;
+  pr4.min_events = lab::kDefaultMinEvents;
   pr4.max_bits = 100'000;
   lab::SweepParameters epr4 = pr4;
   epr4.target = lab::Epr4();
@@ -117,43 +117,9 @@ TEST(BerSweep, FinishedSweepsCsvEqualsTheEnginesNumbers) {
   const QString path = dir.filePath(QStringLiteral("ber.csv"));
   QString error;
   ASSERT_TRUE(panel.exportCsv(path, &error)) << error.toStdString();
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-  const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  ASSERT_FALSE(lines.isEmpty());
-  EXPECT_EQ(lines.front(),
-            QStringLiteral("target,coefficients,detector,precoder,snr_db,bits,bit_errors,ber,ci_lower,"
-                           "ci_upper,end"));
-
-  std::vector<std::vector<std::string>> rows;
-  for (const lab::SweepParameters& parameters : expected) {
-    const lab::SweepResult result = lab::RunSweep(parameters);
-    for (const lab::Variant& variant : parameters.variants) {
-      for (const lab::PointResult& point : result.points) {
-        if (!(point.variant == variant)) continue;
-        rows.push_back({parameters.target.name, lab::DetectorName(variant.detector).data(),
-                        std::to_string(point.snr_db), std::to_string(point.bits),
-                        std::to_string(point.bit_errors)});
-      }
-    }
-  }
-  ASSERT_EQ(static_cast<std::size_t>(lines.size() - 1), rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::vector<std::string> fields = Split(lines[static_cast<qsizetype>(i) + 1].toStdString());
-    ASSERT_EQ(fields.size(), 11u) << lines[static_cast<qsizetype>(i) + 1].toStdString();
-    EXPECT_EQ(fields[0], rows[i][0]);
-    EXPECT_EQ(fields[2], rows[i][1]);
-    EXPECT_EQ(std::to_string(std::stod(fields[4])), rows[i][2]);
-    EXPECT_EQ(fields[5], rows[i][3]);
-    EXPECT_EQ(fields[6], rows[i][4]);
-    const double bits = std::stod(fields[5]);
-    const double errors = std::stod(fields[6]);
-    EXPECT_EQ(std::stod(fields[7]), errors / bits);
-    const lab::Interval ci =
-        lab::ClopperPearson(static_cast<std::uint64_t>(errors), static_cast<std::uint64_t>(bits));
-    EXPECT_EQ(std::stod(fields[8]), ci.lower);
-    EXPECT_EQ(std::stod(fields[9]), ci.upper);
-  }
+  std::vector<lab::SweepResult> results;
+  for (const lab::SweepParameters& parameters : expected) results.push_back(lab::RunSweep(parameters));
+  EXPECT_EQ(ReadAll(path).toStdString(), lab::ResultsCsv(results));
 
   // The pictures of the same results.
   const QString png = dir.filePath(QStringLiteral("ber.png"));
@@ -167,6 +133,56 @@ TEST(BerSweep, FinishedSweepsCsvEqualsTheEnginesNumbers) {
   const QByteArray svg_text = svg_file.readAll();
   EXPECT_TRUE(svg_text.contains("<svg")) << svg_text.left(200).toStdString();
   EXPECT_TRUE(svg_text.trimmed().endsWith("</svg>"));
+}
+
+// The same sweep from the window and from the command line: the same file, byte for byte.
+TEST(BerSweep, WindowCsvIsTheCommandLinesCsv) {
+  BerPanel panel;
+  SetSnrs(panel, 4.0, 7.0, 1.5);
+  SetMaxBits(panel, QStringLiteral("1e5"));
+  Control<QSpinBox>(panel, "Bit errors per point")->setValue(40);
+  for (const char* variant : {"Sweep threshold, precoder", "Sweep Viterbi, no precoder"})
+    Control<QCheckBox>(panel, QString::fromUtf8(variant))->setChecked(false);
+  QSignalSpy finished(&panel, &BerPanel::sweepFinished);
+  panel.startSweep();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kDeadlineMs));
+  QTemporaryDir dir;
+  const QString window_csv = dir.filePath(QStringLiteral("window.csv"));
+  QString error;
+  ASSERT_TRUE(panel.exportCsv(window_csv, &error)) << error.toStdString();
+
+  const QString cli_csv = dir.filePath(QStringLiteral("cli.csv"));
+  QProcess cli;
+  cli.start(QStringLiteral(VORLUND_CLI),
+            {"ber",   "--target", "pr4",          "--detector", "viterbi",    "--precoder", "on",
+             "--snr", "4:1.5:7",  "--min-errors", "40",         "--max-bits", "1e5",        "--seed",
+             "1",     "--quiet",  "--format",     "csv",        "--out",      cli_csv});
+  ASSERT_TRUE(cli.waitForFinished(kDeadlineMs));
+  ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+  const QByteArray window_bytes = ReadAll(window_csv);
+  EXPECT_EQ(window_bytes.count('\n'), 4);  // the header and three points
+  EXPECT_EQ(window_bytes.toStdString(), ReadAll(cli_csv).toStdString());
+}
+
+// A cancelled sweep's CSV says, on every row, that it was cut short.
+TEST(BerSweep, CancelledSweepsCsvIsMarkedPartial) {
+  BerPanel panel;
+  SetSnrs(panel, 25.0, 30.0, 1.0);
+  SetMaxBits(panel, QStringLiteral("1e10"));
+  QSignalSpy finished(&panel, &BerPanel::sweepFinished);
+  QSignalSpy progress(Control<QProgressBar>(panel, "Sweep progress"), &QProgressBar::valueChanged);
+  panel.startSweep();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return progress.count() > 1 || finished.count() > 0; }, kDeadlineMs));
+  panel.cancelSweep();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kDeadlineMs));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("cut.csv"));
+  QString error;
+  ASSERT_TRUE(panel.exportCsv(path, &error)) << error.toStdString();
+  const QStringList lines = QString::fromUtf8(ReadAll(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 2);  // the first point, stopped
+  for (qsizetype i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].endsWith(QStringLiteral(",yes")));
+  EXPECT_TRUE(lines.back().contains(QStringLiteral(",stopped,"))) << lines.back().toStdString();
 }
 
 TEST(BerSweep, ExportToAnUnwritablePlaceSaysWhyAndLeavesNoFile) {

@@ -71,4 +71,38 @@ TEST_F(WholeFileTest, NewFileGetsTheUmaskPermissions) {
   EXPECT_EQ(status.st_mode & 0777, 0644u);
 }
 
+TEST_F(WholeFileTest, LinkIsFollowedAndReplacedFileKeepsItsMode) {
+  fs::permissions(dir_ / "target", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("target", dir_ / "link");
+  WholeFile file((dir_ / "link").string());
+  ASSERT_TRUE(file.Write("after", 5));
+  ASSERT_TRUE(file.Commit()) << file.Error();
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link"));
+  EXPECT_EQ(Contents(), "after");
+  struct stat status {};
+  ASSERT_EQ(stat(Target().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+TEST_F(WholeFileTest, WhatIsNotARegularFileIsNeverReplaced) {
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "folder");
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {{"/dev/null", "not a regular file"},
+                        {(dir_ / "fifo").string(), "not a regular file"},
+                        {(dir_ / "folder").string(), "Is a directory"}};
+  for (const Case& c : cases) {
+    WholeFile file(c.path);
+    EXPECT_EQ(file.Error(), "cannot write " + c.path + ": " + c.reason);
+    EXPECT_FALSE(file.Commit());
+  }
+  struct stat status {};
+  ASSERT_EQ(stat("/dev/null", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  EXPECT_EQ(EntryCount(), 3);
+}
+
 }  // namespace

@@ -1,0 +1,65 @@
+#include "labengine/physical/chain.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "labengine/errors.h"
+#include "labengine/model/channel.h"
+#include "labengine/physical/symbols.h"
+#include "labengine/random/random.h"
+
+namespace vorlund::lab {
+
+PhysicalChain::PhysicalChain(const DesignParameters& parameters, const Variant& variant)
+    : channel_(parameters.channel),
+      design_(DesignEqualizer(parameters)),
+      variant_(variant),
+      detector_target_(BitTarget(design_.target, parameters.target.name)),
+      target_sum_(std::accumulate(design_.target.begin(), design_.target.end(), 0.0)) {
+  if (variant.detector != DetectorKind::kViterbi)
+    throw InputError("the physical channel is detected by the Viterbi only");
+  CheckVariant(detector_target_, variant);
+}
+
+void PhysicalChain::Samples(std::uint64_t seed, std::uint64_t chunk, std::size_t bits,
+                            PhysicalScratch& scratch) const {
+  const auto memory = static_cast<std::size_t>(detector_target_.memory());
+  const std::size_t length = bits + memory;
+  const auto delay = static_cast<std::size_t>(design_.delay);
+
+  scratch.data.resize(length);
+  scratch.written.assign(length + delay, 0);
+  RandomBits(seed, chunk, 0, std::span(scratch.data).first(bits));
+  if (variant_.precoder) {
+    Precode(detector_target_, std::span<const std::uint8_t>(scratch.data).first(bits),
+            std::span(scratch.written).first(bits));
+    Unprecode(detector_target_, std::span<const std::uint8_t>(scratch.written).first(length), scratch.data);
+  } else {
+    std::fill(scratch.data.begin() + static_cast<std::ptrdiff_t>(bits), scratch.data.end(), 0);
+    std::copy(scratch.data.begin(), scratch.data.end(), scratch.written.begin());
+  }
+
+  scratch.received.resize(length + delay);
+  channel_.Readback(scratch.written, seed, chunk, scratch.received);
+
+  // Detector sample k is the equalizer's output at k + d.
+  scratch.detected.resize(length);
+  const std::vector<double>& f = design_.equalizer;
+  const std::size_t taps = f.size();
+  for (std::size_t k = 0; k < length; ++k) {
+    const std::size_t n = k + delay;
+    double z = 0.0;
+    for (std::size_t i = 0; i < taps && i <= n; ++i) z += f[i] * scratch.received[n - i];
+    scratch.detected[k] = BitSample(z, target_sum_);
+  }
+}
+
+void PhysicalChain::Run(std::uint64_t seed, std::uint64_t chunk, std::size_t bits,
+                        PhysicalScratch& scratch) const {
+  Samples(seed, chunk, bits, scratch);
+  scratch.decided.resize(scratch.detected.size());
+  Detect(detector_target_, variant_, scratch.detected, Termination::kZeroState, scratch.viterbi,
+         scratch.decided);
+}
+
+}  // namespace vorlund::lab

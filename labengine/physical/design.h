@@ -1,0 +1,72 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "labengine/physical/channel.h"
+
+namespace vorlund::lab {
+
+inline constexpr int kDefaultEqualizerTaps = 21;
+inline constexpr int kMaxEqualizerTaps = 255;
+inline constexpr int kMinGeneralizedLength = 3;
+inline constexpr int kMaxGeneralizedLength = 7;
+
+// What the equalizer shapes the samples towards: a fixed target g on the +-1 symbols (PR4 is g = 1, 0, -1:
+// the detector's noiseless sample is sum_j g_j x_{k-d-j}), or a generalized one whose M coefficients the
+// design chooses under the monic constraint g0 = 1.
+struct TargetChoice {
+  std::string name;                  // "PR4", "gpr4", or the user's list
+  std::vector<double> coefficients;  // the fixed target; empty for a generalized one
+  int generalized_length = 0;        // M for a generalized target, 0 for a fixed one
+  bool generalized() const { return generalized_length > 0; }
+  friend bool operator==(const TargetChoice&, const TargetChoice&) = default;
+};
+
+// "gpr3" .. "gpr7" (case-insensitive), or what ParseTarget reads (pr4, epr4, e2pr4, dicode, a list).
+// Throws InputError naming the problem ("gpr2", a target longer than 7, ...).
+TargetChoice ParseTargetChoice(std::string_view text);
+
+struct DesignParameters {
+  PhysicalParameters channel;
+  int equalizer_taps = kDefaultEqualizerTaps;  // L: z_k = sum_i f_i r_{k-i}, i = 0 .. L - 1
+  TargetChoice target = ParseTargetChoice("pr4");
+  std::optional<int> delay;  // d; searched over 0 .. L - 1 (the smallest MSE) when not given
+};
+
+// Throws InputError: the channel's checks, L outside 1 .. kMaxEqualizerTaps, a delay outside 0 .. L - 1,
+// an empty fixed target or one with g0 = 0, a generalized length outside 3 .. 7.
+void CheckDesignParameters(const DesignParameters& parameters);
+
+// The MMSE equalizer and target from the channel's statistics for independent equiprobable symbols:
+// R = E[r r^T] over the equalizer's span (signal, jitter, noise) and A = E[r x^T] at delay d. A fixed
+// target g takes f = R^-1 A g; a generalized one W = I - A^T R^-1 A, g = W^-1 e0 / (e0^T W^-1 e0). Both
+// have MSE = E[(z_k - sum_j g_j x_{k-d-j})^2] = g^T W g, split into what remains of the intersymbol
+// interference (the channel with each transition at its mean pulse), the jitter's share and the noise's,
+// sigma^2 |f|^2. The jitter's expectations use 48-point Gauss-Hermite quadrature.
+struct Design {
+  std::vector<double> target;     // g, g0 first
+  std::vector<double> equalizer;  // f, f0 first
+  int delay = 0;
+  double mse = 0.0;
+  double interference_mse = 0.0;
+  double jitter_mse = 0.0;
+  double noise_mse = 0.0;
+  // 10 log10(sum g_j^2 / MSE): the target's noiseless sample power over everything else at the detector.
+  double detector_snr_db = 0.0;
+  // d^2 min of g for +-1 symbols (error sequences in {0, +-2}), and FoM = 10 log10(d^2 min / (4 MSE));
+  // missing while the engine's distance search cannot take g.
+  std::optional<double> squared_distance;
+  std::optional<double> fom_db;
+};
+
+// Checks the parameters (above), then designs.
+Design DesignEqualizer(const DesignParameters& parameters);
+
+// d^2 min of a target on +-1 symbols through the engine's distance search; nullopt where it cannot take g.
+std::optional<double> SymbolSquaredDistance(std::span<const double> target);
+
+}  // namespace vorlund::lab

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/cli/run_program.h"
+
+namespace {
+
+ProgramRun Design(const std::vector<std::string>& args) {
+  std::vector<std::string> line{"design"};
+  line.insert(line.end(), args.begin(), args.end());
+  return RunProgram(VORLUND_CLI, line, ".");
+}
+
+TEST(DesignCommand, RefusesBadInputInOneLineNamingTheProblem) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{}, "--density is required"},
+      {{"--density", "0"}, "density must be positive"},
+      {{"--density", "-1"}, "density must be positive"},
+      {{"--density", "nan"}, "--density: \"nan\" is not a number"},
+      {{"--density", "2", "--jitter", "-0.1"}, "jitter must not be negative"},
+      {{"--density", "2", "--equalizer", "0"}, "0 taps"},
+      {{"--density", "2", "--equalizer", "256"}, "256 taps"},
+      {{"--density", "2", "--targets", "gpr2"}, "gpr2"},
+      {{"--density", "2", "--targets", "1,0,0,0,0,0,0,1"}, "too long"},
+      {{"--density", "2", "--rate", "1.5"}, "rate"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Design(c.args);
+    SCOPED_TRACE(c.named);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(DesignCommand, HelpShowsExamples) {
+  const ProgramRun run = Design({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("vorlund-cli design --density 1:0.25:3"), std::string::npos) << run.out;
+}
+
+TEST(DesignCommand, JsonHoldsEveryDensityTargetAndTheEqualizerTaps) {
+  const ProgramRun run = Design({"--density", "1:1.5:2.5", "--targets", "pr4,gpr4", "--targets", "1,2,1",
+                                 "--equalizer", "15", "--format", "json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto json = nlohmann::json::parse(run.out);
+  const auto& designs = json.at("designs");
+  ASSERT_EQ(designs.size(), 6u);
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    const auto& design = designs[i];
+    EXPECT_EQ(design.at("user_density").get<double>(), i < 3 ? 1.0 : 2.5);
+    EXPECT_EQ(design.at("equalizer").size(), 15u);
+    EXPECT_EQ(design.at("coefficients").at(0).get<double>(), 1.0);
+  }
+  EXPECT_EQ(designs[1].at("target"), "gpr4");
+  EXPECT_EQ(designs[1].at("coefficients").size(), 4u);
+  EXPECT_EQ(designs[2].at("coefficients"), nlohmann::json({1.0, 2.0, 1.0}));
+  EXPECT_TRUE(designs[0].at("fom_db").is_number());
+}
+
+}  // namespace

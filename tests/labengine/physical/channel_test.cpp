@@ -1,0 +1,109 @@
+#include "labengine/physical/channel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "labengine/errors.h"
+#include "labengine/random/random.h"
+
+namespace vorlund::lab {
+namespace {
+
+std::vector<std::uint8_t> Bits(std::size_t count, std::uint64_t seed) {
+  std::vector<std::uint8_t> bits(count);
+  RandomBits(seed, 7, 0, bits);
+  return bits;
+}
+
+TEST(PhysicalChannelTest, WithoutJitterOrNoiseTheSamplesAreTheSymbolResponseConvolved) {
+  // A sum over symbols x = 2c - 1 of q, against the channel's sum over transitions of p.
+  const PhysicalChannel channel({.density = 2.5, .jitter = 0.0, .head_snr_db = HUGE_VAL});
+  const auto written = Bits(400, 3);
+  std::vector<double> received(300);
+  channel.Readback(written, 1, 0, received);
+  const auto q = channel.SymbolResponse();
+  for (std::size_t n = 0; n < received.size(); ++n) {
+    double expected = 0.0;
+    for (int m = -kPulseSpan; m <= kPulseSpan + 1; ++m) {
+      const auto k = static_cast<std::int64_t>(n) - m;
+      const double x = k < 0 ? -1.0 : 2.0 * written[static_cast<std::size_t>(k)] - 1.0;
+      expected += q[static_cast<std::size_t>(m + kPulseSpan)] * x;
+    }
+    ASSERT_NEAR(received[n], expected, 1e-12) << n;
+  }
+}
+
+TEST(PhysicalChannelTest, AnIsolatedTransitionIsThePulseAtItsJitteredTime) {
+  // One transition at bit 40: its jitter is the jitter stream's first normal times sigma_j.
+  const PhysicalParameters parameters{.density = 1.5, .jitter = 0.2, .head_snr_db = HUGE_VAL};
+  const PhysicalChannel channel(parameters);
+  std::vector<std::uint8_t> written(100, 0);
+  for (std::size_t k = 40; k < written.size(); ++k) written[k] = 1;
+  std::vector<double> received(100);
+  channel.Readback(written, 5, 9, received);
+  const double delta = parameters.jitter * NormalSequence(5, 9, 0, kJitterStream).Next();
+  ASSERT_NE(delta, 0.0);
+  for (int n = 0; n < 100; ++n) {
+    const double expected = std::abs(n - 40) <= kPulseSpan ? channel.pulse()(n - 40 - delta) : 0.0;
+    EXPECT_NEAR(received[static_cast<std::size_t>(n)], expected, 1e-14) << n;
+  }
+}
+
+TEST(PhysicalChannelTest, NoiseVarianceIsN0OverTwoWithEtFromTheHeadSnr) {
+  const PhysicalParameters parameters{.density = 2.0, .jitter = 0.05, .head_snr_db = 18.0};
+  const PhysicalChannel noisy(parameters);
+  const PhysicalChannel clean({.density = 2.0, .jitter = 0.05, .head_snr_db = HUGE_VAL});
+  const auto written = Bits(200'000, 11);
+  std::vector<double> a(written.size());
+  std::vector<double> b(written.size());
+  noisy.Readback(written, 2, 4, a);
+  clean.Readback(written, 2, 4, b);
+  double sum = 0.0;
+  for (std::size_t n = 0; n < a.size(); ++n) sum += (a[n] - b[n]) * (a[n] - b[n]);
+  const double variance = sum / static_cast<double>(a.size());
+  const double expected = std::numbers::pi * 2.0 / 4.0 * std::pow(10.0, -1.8) / 2.0;  // Et / SNR / 2
+  EXPECT_NEAR(noisy.sigma() * noisy.sigma(), expected, 1e-15);
+  // The sample variance's standard deviation is variance * sqrt(2 / n).
+  EXPECT_NEAR(variance, expected, 5.0 * expected * std::sqrt(2.0 / static_cast<double>(a.size())));
+}
+
+TEST(PhysicalChannelTest, SamplesAreAFunctionOfSeedAndChunk) {
+  const PhysicalChannel channel({.density = 2.0, .jitter = 0.1, .head_snr_db = 20.0});
+  const auto written = Bits(500, 1);
+  std::vector<double> first(500), again(500), other(500);
+  channel.Readback(written, 3, 1, first);
+  channel.Readback(written, 3, 1, again);
+  channel.Readback(written, 3, 2, other);
+  EXPECT_EQ(first, again);
+  EXPECT_NE(first, other);
+}
+
+TEST(PhysicalChannelTest, RefusesParametersNamingTheProblem) {
+  struct Case {
+    PhysicalParameters parameters;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{.density = 0.0}, "density"},
+      {{.density = std::nan("")}, "density"},
+      {{.density = 1.0, .jitter = -0.01}, "jitter"},
+      {{.density = 1.0, .jitter = std::nan("")}, "jitter"},
+      {{.density = 1.0, .jitter = 0.6}, "jitter"},
+      {{.density = 1.0, .jitter = 0.0, .head_snr_db = std::nan("")}, "SNR"},
+      {{.density = 1.0, .jitter = 0.0, .head_snr_db = -HUGE_VAL}, "SNR"},
+  };
+  for (const Case& c : cases) {
+    try {
+      PhysicalChannel{c.parameters};
+      ADD_FAILURE() << "accepted a case naming " << c.named;
+    } catch (const InputError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorlund::lab
