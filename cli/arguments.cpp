@@ -11,15 +11,32 @@ constexpr std::size_t kMaxSnrPoints = 10'000;
 constexpr double kStepSlack = 1e-6;
 constexpr double kLargestCount = 9223372036854775808.0;  // 2^63
 
+constexpr std::size_t kShownLength = 40;
+
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  return Shown(text);
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
 }
 
 std::uint64_t ParseRun(std::string_view text) {
   std::uint64_t run = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), run);
   if (text.empty() || error != std::errc() || end != text.data() + text.size())
-    throw UsageError(Quoted(text) + " is not a run number");
+    throw UsageError(Quoted(text) + " is not a run number (1 to " + std::to_string(kMaxRun) + ")");
   if (run == 0) throw UsageError("runs start at 1");
   if (run > kMaxRun) throw UsageError("runs go up to " + std::to_string(kMaxRun));
   return run;
@@ -53,6 +70,8 @@ std::vector<RunRange> ParseRunList(std::string_view text) {
   std::vector<RunRange> given;
   for (const std::string& item : SplitList(text)) {
     const std::size_t dash = item.find('-');
+    if (dash == 0 || dash + 1 == item.size())
+      throw UsageError(Quoted(item) + " is not a run N or a range A-B of runs");
     if (dash == std::string::npos) {
       const std::uint64_t run = ParseRun(item);
       given.push_back({run, run});
@@ -78,7 +97,10 @@ std::vector<RunRange> ParseRunList(std::string_view text) {
 std::vector<double> ParseSnrList(std::string_view text) {
   if (text.find(':') == std::string_view::npos) {
     std::vector<double> values;
-    for (const std::string& item : SplitList(text)) values.push_back(ParseNumber(item));
+    for (const std::string& item : SplitList(text)) {
+      const double value = ParseNumber(item);
+      if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
+    }
     return values;
   }
   const std::size_t first = text.find(':');
@@ -108,6 +130,42 @@ std::uint64_t ParseCount(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), exact);
   if (error == std::errc() && end == text.data() + text.size()) return exact;
   return static_cast<std::uint64_t>(value);
+}
+
+std::uint64_t ParseWholeNumber(std::string_view text, std::uint64_t lowest, std::uint64_t highest) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < lowest ||
+      value > highest)
+    throw UsageError(Quoted(text) + " is not a whole number from " + std::to_string(lowest) + " to " +
+                     std::to_string(highest));
+  return value;
+}
+
+std::string Shown(std::string_view value) {
+  if (value.size() <= kShownLength) return "\"" + std::string(value) + "\"";
+  return "\"" + std::string(value.substr(0, kShownLength)) + "...\" (" + std::to_string(value.size()) +
+         " characters)";
+}
+
+std::string Nearest(std::string_view typed, const std::vector<std::string>& names) {
+  std::string best;
+  std::size_t bestDistance = std::max<std::size_t>(2, typed.size() / 3) + 1;
+  int startsOf = 0;
+  std::string started;
+  for (const std::string& name : names) {
+    if (name.size() > typed.size() && name.compare(0, typed.size(), typed) == 0) {
+      ++startsOf;
+      started = name;
+    }
+    const std::size_t distance = EditDistance(typed, name);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = name;
+    }
+  }
+  if (best.empty() && startsOf == 1) return started;
+  return best;
 }
 
 std::uint64_t ParseSeed(std::string_view text) {

@@ -8,6 +8,7 @@
 #include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/progress.h"
+#include "cli/usage.h"
 #include "labengine/errors.h"
 #include "labengine/model/noise.h"
 #include "labengine/results/results.h"
@@ -85,6 +86,7 @@ lab::SweepParameters Parameters(const BerOptions& options) {
       .variants = std::move(variants),
       .seed = ForOption("--seed", [&] { return ParseSeed(options.seed); }),
       .min_errors = ForOption("--min-errors", [&] { return ParseCount(options.min_errors); }),
+      .min_events = ForOption("--min-events", [&] { return ParseCount(options.min_events); }),
       .max_bits = ForOption("--max-bits", [&] { return ParseCount(options.max_bits); }),
       .chunk_bits = lab::kDefaultChunkBits,
       .physical = std::move(physical)};
@@ -97,58 +99,89 @@ lab::SweepParameters Parameters(const BerOptions& options) {
 CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
   CLI::App* command =
       app.add_subcommand("ber", "A bit-error-rate sweep over SNRs, detectors and precoder settings");
-  command->footer(
-      "SNR in dB is 10 log10(1 / sigma^2) for the target's coefficients as given. Each point runs chunks of "
-      "bits seeded by (seed, chunk index) until --min-errors errors or --max-bits bits, so results do not "
-      "depend on --threads, and the shards of --shard K/N, merged with ber-merge, give the counts of the "
-      "whole sweep. Ctrl+C stops the sweep and writes the points done so far, marked partial (exit 1).\n\n"
+  command->footer(Footer(
+      "SNR in dB is 10 log10(1 / sigma^2) for the target's coefficients as given; an SNR listed twice runs "
+      "once. Each point runs chunks of bits seeded by (seed, chunk index) until it has both --min-errors bit "
+      "errors and --min-events error events, or --max-bits bits, so results do not depend on --threads, and "
+      "the shards of --shard K/N, merged with ber-merge, give the counts of the whole sweep. A point's 95 % "
+      "interval is Clopper-Pearson on effective counts: bit errors and bits divided by the design effect, "
+      "the "
+      "sum of the squared bit errors of each event over the bit errors (errors come in events, not one by "
+      "one). Ctrl+C (or SIGTERM, SIGHUP) stops the sweep and writes the points done so far, marked partial "
+      "(exit 1).\n\n"
       "With --channel lorentzian the bits are written as transitions read through the head pulse "
       "h(t) = 1 / (1 + (2t / PW50)^2) at each --density, with --jitter and white noise at the head SNR "
       "10 log10(Et / N0), Et = pi PW50 / 4 (then --snr); each point's equalizer and target are the MMSE "
       "design for its density and SNR (see 'vorlund-cli design'), detected by the Viterbi. Its squared-"
-      "distance metric assumes white noise; the equalized noise is coloured.\n\n"
-      "Examples:\n"
-      "  vorlund-cli ber --snr 2:0.5:14 --detector viterbi,threshold --precoder on,off --out sweep.json\n"
-      "  vorlund-cli ber --channel lorentzian --density 1:0.5:3 --target epr4 --snr 22 --precoder off "
-      "--format csv");
+      "distance metric assumes white noise; the equalized noise is coloured.",
+      {"vorlund-cli ber --snr 2:0.5:14 --out sweep.json",
+       "vorlund-cli ber --detector viterbi,threshold --precoder on,off --snr 4,8,12 --format csv",
+       "vorlund-cli ber --snr 2:1:12 --min-errors 1e18 --max-bits 1e9 --shard 3/8 --quiet --out "
+       "shard3.json",
+       "vorlund-cli ber --channel lorentzian --density 1:0.5:3 --target epr4 --snr 22 --precoder off"}));
   command
       ->add_option("--target", options.target,
                    "pr4, epr4, e2pr4, dicode, or coefficients such as 1,2,0,-2,-1")
+      ->type_name("pr4|epr4|e2pr4|dicode|LIST")
       ->capture_default_str();
   command->add_option("--detector", options.detectors, "viterbi, threshold or both: viterbi,threshold")
+      ->type_name("LIST")
       ->capture_default_str();
-  command->add_option("--precoder", options.precoders, "on, off or both: on,off")->capture_default_str();
+  command->add_option("--precoder", options.precoders, "on, off or both: on,off")
+      ->type_name("LIST")
+      ->capture_default_str();
   command->add_option("--snr", options.snr, "SNRs in dB: START:STEP:STOP (2:0.5:14) or a list (2,6,10.5)")
+      ->type_name("START:STEP:STOP|LIST")
       ->required();
   command
       ->add_option("--min-errors", options.min_errors, "Stop a point at this many bit errors (1e3 allowed)")
+      ->type_name("N")
+      ->capture_default_str();
+  command
+      ->add_option("--min-events", options.min_events,
+                   "...and at this many error events (bursts of errors; 1 stops on bit errors alone)")
+      ->type_name("N")
       ->capture_default_str();
   command->add_option("--max-bits", options.max_bits, "Stop a point after this many bits (1e9 allowed)")
+      ->type_name("N")
       ->capture_default_str();
-  command->add_option("--seed", options.seed, "Seed of the bit and noise streams")->capture_default_str();
-  command->add_option("--threads", options.threads, "Worker threads (0: one per core)")
-      ->check(CLI::Range(0u, 1024u))
+  command->add_option("--seed", options.seed, "Seed of the bit and noise streams")
+      ->type_name("S")
+      ->capture_default_str();
+  command
+      ->add_option("--threads", options.threads,
+                   "Worker threads, 0 to " + std::to_string(lab::kMaxThreads) + " (0: one per core)")
+      ->type_name("N")
+      ->check(WholeNumber(0, lab::kMaxThreads))
       ->capture_default_str();
   command->add_option("--shard", options.shard, "Run only shard K of N, for ber-merge")
+      ->type_name("K/N")
       ->capture_default_str();
   command
       ->add_option("--format", options.format, "json (all counts, for ber-merge) or csv (one line per point)")
-      ->check(CLI::IsMember({"json", "csv"}))
+      ->type_name("json|csv")
+      ->check(OneOf({"json", "csv"}))
       ->capture_default_str();
   AddOutOption(*command, options.out);
   command->add_flag("--quiet,-q", options.quiet, "No progress on standard error");
   command
       ->add_option("--channel", options.channel,
                    "ideal (the target's samples) or lorentzian (the head pulse)")
-      ->check(CLI::IsMember({"ideal", "lorentzian"}))
+      ->type_name("ideal|lorentzian")
+      ->check(OneOf({"ideal", "lorentzian"}))
       ->capture_default_str();
-  command->add_option("--density", options.density,
-                      "lorentzian: user densities Du = R PW50 / T, START:STEP:STOP (1:0.5:3) or a list");
+  command
+      ->add_option("--density", options.density,
+                   "lorentzian: user densities Du = R PW50 / T, START:STEP:STOP (1:0.5:3) or a list")
+      ->type_name("START:STEP:STOP|LIST");
   command->add_option("--jitter", options.jitter, "lorentzian: transition jitter sigma_j as a fraction of T")
+      ->type_name("X")
       ->capture_default_str();
   command->add_option("--rate", options.rate, "lorentzian: code rate R, the channel at Dc = Du / R")
+      ->type_name("R")
       ->capture_default_str();
   command->add_option("--equalizer", options.equalizer, "lorentzian: equalizer taps L (1 to 255)")
+      ->type_name("L")
       ->capture_default_str();
   return command;
 }

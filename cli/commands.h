@@ -34,6 +34,7 @@ struct BerOptions {
   std::string precoders = "on";
   std::string snr;
   std::string min_errors = "100";
+  std::string min_events = "100";
   std::string max_bits = "1e8";
   std::string seed = "1";
   unsigned threads = 0;
@@ -74,7 +75,12 @@ int RunDesign(const DesignOptions& options);
 
 // --out of the commands that write text: standard output unless a file is named (see Output).
 inline CLI::Option* AddOutOption(CLI::App& command, std::string& path) {
-  return command.add_option("--out", path, "Write to FILE (whole or not at all) instead of standard output");
+  return command
+      .add_option(
+          "--out", path,
+          "Write to FILE (whole or not at all) instead of standard output; a FIFO or device is written "
+          "as a stream, - is standard output")
+      ->type_name("FILE");
 }
 
 // "vorlund-cli: message" on standard error; `command` names the --help to look at for usage errors.

@@ -4,6 +4,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/usage.h"
 #include "labengine/errors.h"
 #include "labengine/physical/design_table.h"
 
@@ -51,24 +52,25 @@ lab::DesignTableParameters Parameters(const DesignOptions& options) {
 CLI::App* AddDesignCommand(CLI::App& app, DesignOptions& options) {
   CLI::App* command = app.add_subcommand(
       "design", "Equalizer and target design for the Lorentzian channel over densities and targets");
-  command->footer(
+  command->footer(Footer(
       "The channel: transitions of +-1 symbols read through h(t) = 1 / (1 + (2t / PW50)^2), low-pass "
       "filtered at "
       "1/(2T), sampled at kT; jitter N(0, (jitter T)^2) per transition; white noise at the head SNR "
       "10 log10(Et / N0), Et = pi PW50 / 4. Each design is the MMSE equalizer of --equalizer taps and, for "
       "gpr3 .. gpr7, the MMSE monic target, at the delay of least MSE, from the channel's statistics. "
       "FoM = 10 log10(d2min / (4 MSE)), d2min of the target for +-1 symbols: the larger, the better the "
-      "target suits the density.\n\n"
-      "Examples:\n"
-      "  vorlund-cli design --density 1:0.25:3 --targets pr4,epr4,e2pr4,gpr3,gpr4 --snr 24\n"
-      "  vorlund-cli design --density 2.5 --targets epr4,gpr4 --jitter 0.05 --format json --out d.json");
+      "target suits the density.",
+      {"vorlund-cli design --density 1:0.25:3 --targets pr4,epr4,e2pr4,gpr3,gpr4 --snr 24",
+       "vorlund-cli design --density 2.5 --targets epr4,gpr4 --jitter 0.05 --format json --out d.json"}));
   command->add_option("--density", options.density, "User densities Du: START:STEP:STOP (1:0.25:3) or a list")
+      ->type_name("START:STEP:STOP|LIST")
       ->required();
   command
       ->add_option(
           "--targets", options.targets,
           "Targets: names (pr4, epr4, e2pr4, dicode, gpr3 .. gpr7) separated by commas, or one target's "
           "coefficients such as 1,2,0,-2,-1; repeat the option for more")
+      ->type_name("LIST")
       ->capture_default_str();
   command->add_option("--snr", options.snr_db, "Head SNR 10 log10(Et / N0) in dB")->capture_default_str();
   command->add_option("--jitter", options.jitter, "Transition jitter sigma_j as a fraction of T")
@@ -77,7 +79,8 @@ CLI::App* AddDesignCommand(CLI::App& app, DesignOptions& options) {
       ->capture_default_str();
   command->add_option("--equalizer", options.equalizer, "Equalizer taps L (1 to 255)")->capture_default_str();
   command->add_option("--format", options.format, "text, csv or json (json adds the equalizer taps)")
-      ->check(CLI::IsMember({"text", "csv", "json"}))
+      ->type_name("text|csv|json")
+      ->check(OneOf({"text", "csv", "json"}))
       ->capture_default_str();
   AddOutOption(*command, options.out);
   return command;

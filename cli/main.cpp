@@ -1,8 +1,14 @@
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
+#include "cli/usage.h"
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "vorlund-cli: %s\n", message.c_str());
@@ -22,8 +28,8 @@ int RunCommandLine(int argc, char** argv) {
                "vorlund-cli");
   app.set_version_flag("--version", "vorlund-cli " VORLUND_VERSION);
   app.require_subcommand(1);
-  app.footer(
-      "Exit status: 0 done, 1 the work failed, 2 a usage error. 'vorlund-cli COMMAND --help' for each.");
+  app.footer(std::string("'vorlund-cli COMMAND --help' describes each command.\n\n") + kExitStatusHelp +
+             "\n");
 
   RowsOptions rows;
   PlotOptions plot;
@@ -36,13 +42,19 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* mergeCommand = AddMergeCommand(app, merge);
   CLI::App* designCommand = AddDesignCommand(app, design);
 
-  // CLI11 would only say that a command is required.
-  if (argc > 1 && argv[1][0] != '-') {
-    const std::string word = argv[1];
-    bool known = false;
-    for (const CLI::App* command : {rowsCommand, plotCommand, berCommand, mergeCommand, designCommand})
-      known |= command->get_name() == word;
-    if (!known) return UsageFailure("", "unknown command \"" + word + "\"");
+  // Said before CLI11 parses: it would name a missing required option first, or only say that a command
+  // is required.
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  if (!arguments.empty() && !arguments.front().starts_with('-')) {
+    const CLI::App* command = nullptr;
+    for (const CLI::App* known : app.get_subcommands({}))
+      if (known->get_name() == arguments.front()) command = known;
+    if (command == nullptr) return UsageFailure("", UnknownCommand(app, arguments.front()));
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (const std::string unknown = UnknownOption(*command, rest); !unknown.empty())
+      return UsageFailure(command->get_name(), unknown);
+  } else if (const std::string unknown = UnknownOption(app, arguments); !unknown.empty()) {
+    return UsageFailure("", unknown);
   }
   try {
     app.parse(argc, argv);
@@ -66,10 +78,17 @@ int RunCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // Whatever the commands do not handle themselves (memory running out) still ends with a message and 1.
+  int status = kExitFailed;
   try {
-    return RunCommandLine(argc, argv);
+    status = RunCommandLine(argc, argv);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "vorlund-cli: %s\n", error.what());
   }
-  return kExitFailed;
+  // --help and --version go through stdio; a full disk or a closed file must not pass as done.
+  std::cout.flush();
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout) {
+    if (status == kExitDone)
+      status = Fail(std::string("cannot write standard output: ") + std::strerror(errno));
+  }
+  return status;
 }

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/output.h"
+#include "cli/usage.h"
 #include "labengine/errors.h"
 #include "labengine/results/results.h"
 #include "palettes/regular_file.h"
@@ -20,14 +21,20 @@ constexpr std::size_t kLargestShardFile = std::size_t{1} << 30;
 
 CLI::App* AddMergeCommand(CLI::App& app, MergeOptions& options) {
   CLI::App* command = app.add_subcommand("ber-merge", "Adds the counts of the shards of one sweep");
-  command->footer(
+  command->footer(Footer(
       "The shards must come from `vorlund-cli ber --format json` with the same parameters and shard count, "
-      "each shard once. A merge of every shard equals the sweep run at once, count for count.");
-  command->add_option("shards", options.shards, "Shard results (JSON) of one sweep")->required();
+      "each shard once. A merge of every shard equals the sweep run at once, count for count.",
+      {"vorlund-cli ber-merge shard*.json --out sweep.json",
+       "vorlund-cli ber-merge shard1.json shard2.json --format csv",
+       "vorlund-cli ber-merge --allow-partial shard*.json --out partial.json"}));
+  command->add_option("shards", options.shards, "Shard results (JSON) of one sweep")
+      ->type_name("SHARD.json...")
+      ->required();
   command->add_flag("--allow-partial", options.allow_partial,
                     "Merge even when shards are missing or stopped early; the result is marked partial");
   command->add_option("--format", options.format, "json or csv")
-      ->check(CLI::IsMember({"json", "csv"}))
+      ->type_name("json|csv")
+      ->check(OneOf({"json", "csv"}))
       ->capture_default_str();
   AddOutOption(*command, options.out);
   return command;

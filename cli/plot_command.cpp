@@ -4,9 +4,11 @@
 
 #include "app/channel.h"
 #include "app/plot_drawing.h"
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/output.h"
+#include "cli/usage.h"
 #include "palettes/palette_file.h"
 #include "pngfile/png_file.h"
 
@@ -24,18 +26,27 @@ PngPalette WindowPalette(const Palette& entries) {
 
 CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& options) {
   CLI::App* command = app.add_subcommand("plot", "The window's plot of a run, as an indexed PNG");
-  command->footer(
+  command->footer(Footer(
       "The PNG's pixels are the colour indices of the window's plot, top row first; its palette is the "
-      "window's, or the window's with a palette file read over it as the window reads one.");
+      "window's, or the window's with a palette file read over it as the window reads one.",
+      {"vorlund-cli plot --run 1 --out run1.png",
+       "vorlund-cli plot --run 1 --out run1.png --palette /usr/share/vorlund/palettes/light.pal",
+       "vorlund-cli plot --run 0 --out - | display"}));
   command->add_option("--run", options.run, "The press N to plot (0: the background alone)")
+      ->type_name("N")
       ->required()
-      ->check(CLI::Range(0LL, static_cast<long long>(100'000'000)));
+      ->check(WholeNumber(0, kMaxRun));
   command
-      ->add_option("--out", options.out, "The PNG file to write (whole or not at all); - for standard output")
+      ->add_option("--out", options.out,
+                   "The PNG file to write (whole or not at all); a FIFO or device is written as a stream, - "
+                   "is standard output")
+      ->type_name("FILE.png")
       ->required();
-  command->add_option(
-      "--palette", options.palette,
-      "A palette file: the window's raw 1024-byte .pal, 768-byte RGB, JASC-PAL, RIFF PAL or GIMP .gpl");
+  command
+      ->add_option(
+          "--palette", options.palette,
+          "A palette file: the window's raw 1024-byte .pal, 768-byte RGB, JASC-PAL, RIFF PAL or GIMP .gpl")
+      ->type_name("FILE");
   return command;
 }
 

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/output.h"
+#include "cli/usage.h"
 
 namespace {
 
@@ -60,15 +61,19 @@ std::string RunText(std::uint64_t run, const std::string& format) {
 
 CLI::App* AddRowsCommand(CLI::App& app, RowsOptions& options) {
   CLI::App* command = app.add_subcommand("rows", "The four rows the window prints for its n-th press");
-  command->footer(
+  command->footer(Footer(
       "Text shows one character per bit as the window does; a sampled -1, which the window draws as a 1 "
       "with a bar over it, is written '-'. CSV has one line per row: run,row,bit0,...,bit39 with -1, 0, 1. "
       "JSON is a list of {run, raw, precoded, nrzi, sampled}. Runs are written in ascending order, each "
-      "once.");
+      "once.",
+      {"vorlund-cli rows --runs 1-5,20,50", "vorlund-cli rows --runs 1-100 --format csv --out rows.csv",
+       "vorlund-cli rows --runs 7 --format json | jq '.[0].sampled'"}));
   command->add_option("--runs", options.runs, "Runs: N, A-B or a list such as 1-5,20,50 (1 to 100000000)")
+      ->type_name("LIST")
       ->required();
   command->add_option("--format", options.format, "text, csv or json")
-      ->check(CLI::IsMember({"text", "csv", "json"}))
+      ->type_name("text|csv|json")
+      ->check(OneOf({"text", "csv", "json"}))
       ->capture_default_str();
   AddOutOption(*command, options.out);
   return command;

@@ -79,6 +79,7 @@ BerPanel::BerPanel(QWidget* parent)
       snr_to_(new QDoubleSpinBox(this)),
       snr_step_(new QDoubleSpinBox(this)),
       min_errors_(new QSpinBox(this)),
+      min_events_(new QSpinBox(this)),
       max_bits_(new QComboBox(this)),
       start_(new QPushButton(tr("Sta&rt sweep"), this)),
       cancel_(new QPushButton(tr("Cance&l"), this)),
@@ -135,6 +136,12 @@ BerPanel::BerPanel(QWidget* parent)
   min_errors_->setRange(1, 1'000'000);
   min_errors_->setValue(static_cast<int>(lab::kDefaultMinErrors));
   min_errors_->setAccessibleName(tr("Bit errors per point"));
+  min_events_->setRange(1, 1'000'000);
+  min_events_->setValue(static_cast<int>(lab::kDefaultMinEvents));
+  min_events_->setAccessibleName(tr("Error events per point"));
+  min_events_->setToolTip(
+      tr("A point also runs until it has seen this many error events (bursts of bit "
+         "errors): its confidence interval narrows with events, not single errors"));
   for (int exponent = 5; exponent <= 10; ++exponent)
     max_bits_->addItem(QStringLiteral("1e%1").arg(exponent),
                        QVariant::fromValue<qulonglong>(static_cast<qulonglong>(std::pow(10.0, exponent))));
@@ -147,6 +154,7 @@ BerPanel::BerPanel(QWidget* parent)
   form->addRow(tr("SNR t&o"), snr_to_);
   form->addRow(tr("SNR &increment"), snr_step_);
   form->addRow(tr("&Wanted errors"), min_errors_);
+  form->addRow(tr("Wanted &events"), min_events_);
   form->addRow(tr("Ma&x bits"), max_bits_);
 
   start_->setAccessibleName(tr("Start sweep"));
@@ -260,6 +268,7 @@ std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why) const 
     if (parameters.variants.empty()) continue;
     parameters.seed = seed_;
     parameters.min_errors = static_cast<std::uint64_t>(min_errors_->value());
+    parameters.min_events = static_cast<std::uint64_t>(min_events_->value());
     parameters.max_bits = max_bits_->currentData().value<qulonglong>();
     sweeps.push_back(parameters);
   }

@@ -87,6 +87,7 @@ class BerPanel : public QWidget {
   QDoubleSpinBox* snr_to_;
   QDoubleSpinBox* snr_step_;
   QSpinBox* min_errors_;
+  QSpinBox* min_events_;
   QComboBox* max_bits_;
   QPushButton* start_;
   QPushButton* cancel_;

@@ -63,6 +63,7 @@ class MainMenu : public QObject {
   void CopyRows();
   void ChoosePalette();
   void LoadPalette(const QString& name);
+  void DefaultPalette();
   void RecolourPlot();
   void ShowAbout();
   void ShowProblem(const QString& title, const std::string& message);
@@ -93,6 +94,7 @@ MainMenu::MainMenu(TForm1& form)
   copyRows_->setEnabled(false);
   menu_->addSeparator();
   AddItem(QStringLiteral("Load &Palette\u2026"), QKeySequence(), &MainMenu::ChoosePalette);
+  AddItem(QStringLiteral("&Default Palette"), QKeySequence(), &MainMenu::DefaultPalette);
   menu_->addSeparator();
   AddItem(QStringLiteral("&About Vorlund"), QKeySequence(), &MainMenu::ShowAbout);
 
@@ -207,6 +209,16 @@ void MainMenu::LoadPalette(const QString& name) {
     const PaletteEntry& entry = palette[static_cast<std::size_t>(i)];
     xmg.PalData[i] = {entry.red, entry.green, entry.blue, entry.spare};
   }
+  RecolourPlot();
+}
+
+// The colours the window starts with: the control's zeroed entries with the plot's own colours on them.
+void MainMenu::DefaultPalette() {
+  TXImage3& xmg = *form_.xmg;
+  xmg.PalFile.clear();
+  for (TPalEntry& entry : xmg.PalData) entry = {0, 0, 0, 0};
+  for (const PlotColour& colour : kPlotColours)
+    xmg.PalData[colour.index] = {colour.red, colour.green, colour.blue, 0};
   RecolourPlot();
 }
 

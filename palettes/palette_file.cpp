@@ -149,11 +149,34 @@ Parsed ParseRgb(std::string_view bytes) {
   return parsed;
 }
 
+// Printable ASCII, tabs, line ends and well-formed UTF-8 only. A binary palette of a few colours always
+// holds a zero or a control byte (the spare bytes, black, dark colours), so such a file was written as text.
+bool IsText(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto byte = static_cast<std::uint8_t>(bytes[at]);
+    if (byte == '\t' || byte == '\n' || byte == '\r' || (byte >= 0x20 && byte < 0x7F)) {
+      ++at;
+      continue;
+    }
+    std::size_t followers = 0;  // continuation bytes of a UTF-8 sequence
+    if (byte >= 0xC2 && byte <= 0xDF) followers = 1;
+    if (byte >= 0xE0 && byte <= 0xEF) followers = 2;
+    if (byte >= 0xF0 && byte <= 0xF4) followers = 3;
+    if (followers == 0 || followers >= bytes.size() - at) return false;
+    for (std::size_t k = 1; k <= followers; ++k)
+      if ((static_cast<std::uint8_t>(bytes[at + k]) & 0xC0) != 0x80) return false;
+    at += followers + 1;
+  }
+  return true;
+}
+
 Parsed Parse(std::string_view bytes) {
   if (bytes.empty()) return Refuse("the file is empty");
   if (StartsWith(bytes, "JASC-PAL")) return ParseJasc(bytes);
   if (StartsWith(bytes, "GIMP Palette")) return ParseGimp(bytes);
   if (StartsWith(bytes, "RIFF")) return ParseRiff(bytes);
+  if (IsText(bytes))
+    return Refuse("text, not a palette: a text palette starts with \"JASC-PAL\" or \"GIMP Palette\"");
   if (bytes.size() == kRgbBytes) return ParseRgb(bytes);
   if (bytes.size() > kRawBytes)
     return Refuse(

@@ -60,17 +60,30 @@ struct HeldMessage {
 };
 std::vector<HeldMessage> heldMessages;
 
+constexpr std::size_t kShownValue = 40;
+
+// Which display was looked for, in our words: Qt's own fatal message speaks of its plugin loader, which
+// reads like a broken install to a person who only lacks a display.
+std::string DisplaysTried() {
+  const auto named = [](const char* variable, const char* missing, const char* absent) -> std::string {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') return missing;
+    std::string shown(value);
+    if (shown.size() > kShownValue) shown = shown.substr(0, kShownValue) + "...";
+    return std::string(absent) + " at " + variable + "=" + shown;
+  };
+  std::string tried = named("DISPLAY", "DISPLAY is not set", "no X server answers");
+  if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland != nullptr && *wayland != '\0')
+    tried += ", " + named("WAYLAND_DISPLAY", "", "no Wayland compositor answers");
+  return tried;
+}
+
 void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
-    // Qt's own reason (the display it tried, say) stays on the one line: it tells a person, and a test's
-    // log, which display failed and why.
-    std::string reason;
-    if (!heldMessages.empty())
-      reason = heldMessages.back().text.section(QLatin1Char('\n'), 0, 0).toStdString();
     std::fprintf(stderr,
-                 "vorlund: no display to open (neither X11 nor Wayland%s%s); without a window, vorlund-cli "
-                 "prints the rows, plots and BER sweeps\n",
-                 reason.empty() ? "" : ": ", reason.c_str());
+                 "vorlund: no display to open its window (%s); vorlund-cli prints the rows, plots and BER "
+                 "sweeps without one\n",
+                 DisplaysTried().c_str());
     std::fflush(stderr);
     std::_Exit(1);
   }

@@ -27,4 +27,16 @@ struct Interval {
 // (0.95 for 95 %), from Boost.Math's beta quantile. Throws InputError for bits == 0 or errors > bits.
 Interval ClopperPearson(std::uint64_t errors, std::uint64_t bits, double confidence = 0.95);
 
+// The interval of a BER whose bit errors come in error events (Viterbi errors come in bursts): Clopper-
+// Pearson on the effective counts errors / d out of bits / d, d = event_error_squares / errors the design
+// effect (Korn and Graubard). Events are taken as independent, so the errors' variance is the sum over
+// events of (bit errors in the event)^2, against the binomial's `errors`; d = 1 (plain Clopper-Pearson)
+// when every event is a single bit error, and when there are no errors. Throws as ClopperPearson does, and
+// for event_error_squares < errors (each event has at least one error) unless both are 0.
+Interval EventClopperPearson(std::uint64_t errors, std::uint64_t bits, std::uint64_t event_error_squares,
+                             double confidence = 0.95);
+
+// How EventClopperPearson's interval is computed, as results files name it.
+inline constexpr const char* kEventIntervalMethod = "clopper-pearson-event-design-effect";
+
 }  // namespace vorlund::lab

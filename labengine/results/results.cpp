@@ -70,6 +70,7 @@ json ParametersToJson(const SweepParameters& p) {
                      {"variants", variants},
                      {"seed", p.seed},
                      {"min_errors", p.min_errors},
+                     {"min_events", p.min_events},
                      {"max_bits", p.max_bits},
                      {"chunk_bits", p.chunk_bits}};
   if (p.physical) parameters["physical"] = PhysicalToJson(*p.physical);
@@ -108,8 +109,12 @@ json PointToJson(const PointResult& point, bool physical, Distances& distances) 
             {"precoder", point.variant.precoder},
             {"bits", point.bits},
             {"bit_errors", point.bit_errors},
+            {"events", point.events()},
+            {"bit_errors_per_event", point.errors_per_event()},
+            {"event_error_squares", point.event_error_squares},
             {"ber", point.ber()},
-            {"confidence_95", {{"lower", interval.lower}, {"upper", interval.upper}}},
+            {"confidence_95",
+             {{"lower", interval.lower}, {"upper", interval.upper}, {"method", kEventIntervalMethod}}},
             {"d2min", distances.For(point.variant.precoder).squared_minimum},
             {"frequent_events", EventsToJson(point.histogram.MostFrequent(kFrequentEvents))},
             {"chunks", point.chunks},
@@ -273,6 +278,7 @@ SweepParameters ReadParameters(const Reader& j) {
                     .variants = std::move(variants),
                     .seed = j["seed"].Count(),
                     .min_errors = j["min_errors"].Count(),
+                    .min_events = j["min_events"].Count(),
                     .max_bits = j["max_bits"].Count(),
                     .chunk_bits = j["chunk_bits"].Count(),
                     .physical = std::nullopt};
@@ -338,8 +344,6 @@ PointResult ReadPoint(const Reader& j, const SweepParameters& p, std::size_t ind
                    std::to_string(p.chunk_bits) + " bits");
   point.bit_errors = j["bit_errors"].Count(point.bits);
   point.end = j["end"].Parsed(ParseEnd);
-  if (point.end == PointEnd::kErrorTarget && point.bit_errors < p.min_errors)
-    j["end"].Fail("says the error target was reached with fewer errors");
   if (point.end == PointEnd::kBitLimit && point.chunks != span.chunks)
     j["end"].Fail("says the bit limit was reached before the shards' last chunk");
   if (point.end == PointEnd::kCancelled && !partial)
@@ -359,6 +363,18 @@ PointResult ReadPoint(const Reader& j, const SweepParameters& p, std::size_t ind
     h.counts.emplace(pattern, n);
   }
   if (counted != h.events) histogram["events"].Fail("is not the sum of the counts and longer_events");
+  if (j["events"].Count() != h.events) j["events"].Fail("is not the histogram's events");
+  if ((point.bit_errors > 0) != (h.events > 0))
+    histogram["events"].Fail("is 0 with errors, or errors are 0 with it");
+  // Each event holds 1 to chunk_bits errors, so the sum of their squares lies between these.
+  const std::uint64_t most_squares =
+      point.bit_errors > std::numeric_limits<std::uint64_t>::max() / p.chunk_bits
+          ? std::numeric_limits<std::uint64_t>::max()
+          : point.bit_errors * p.chunk_bits;
+  point.event_error_squares = j["event_error_squares"].Count(most_squares);
+  if (point.event_error_squares < point.bit_errors) j["event_error_squares"].Fail("is less than bit_errors");
+  if (point.end == PointEnd::kErrorTarget && !point.ReachedTargets(p))
+    j["end"].Fail("says the error targets were reached with fewer errors or events");
 
   for (const Reader& example : j["examples"].Items(static_cast<std::size_t>(kKeptExampleEvents))) {
     ErrorEvent event{.start = example["start"].Count(p.max_bits - 1),
@@ -398,27 +414,38 @@ std::string ResultsJson(const SweepResult& result) {
 
 std::string ResultsCsv(std::span<const SweepResult> results) {
   std::string text =
-      "target,coefficients,detector,precoder,snr_db,bits,bit_errors,ber,ci95_lower,ci95_upper,d2min,"
-      "frequent_events,end,shards,channel,user_density,partial\n";
+      "target,coefficients,detector,precoder,snr_db,bits,bit_errors,events,bit_errors_per_event,ber,"
+      "ci95_lower,ci95_upper,interval_method,d2min,frequent_events,end,shards,channel,user_density,partial\n";
   for (const SweepResult& result : results) {
     Distances distances(result.parameters.target);
-    const std::string target = CsvField(result.parameters.target.name) + "," +
-                               CsvField(FormatCoefficients(result.parameters.target)) + ",";
     const std::string shards = ShardsText(result);
     for (const PointResult& point : result.points) {
       const Interval interval = point.confidence();
       std::string events;
       for (const auto& [pattern, count] : point.histogram.MostFrequent(kFrequentEvents))
         events += (events.empty() ? "" : " ") + pattern + ':' + std::to_string(count);
-      text += target;
-      text.append(DetectorName(point.variant.detector)).append(point.variant.precoder ? ",on," : ",off,");
-      text += NumberText(point.snr_db) + "," + std::to_string(point.bits) + "," +
-              std::to_string(point.bit_errors) + "," + NumberText(point.ber()) + "," +
-              NumberText(interval.lower) + "," + NumberText(interval.upper) + "," +
-              std::to_string(distances.For(point.variant.precoder).squared_minimum) + "," + CsvField(events) +
-              "," + std::string(PointEndName(point.end)) + "," + shards + "," +
-              (result.parameters.physical ? "lorentzian," + NumberText(point.user_density) : std::string("ideal,")) +
-              "," + (result.partial ? "yes" : "no") + "\n";
+      const std::string fields[] = {CsvField(result.parameters.target.name),
+                                    CsvField(FormatCoefficients(result.parameters.target)),
+                                    std::string(DetectorName(point.variant.detector)),
+                                    point.variant.precoder ? "on" : "off",
+                                    NumberText(point.snr_db),
+                                    std::to_string(point.bits),
+                                    std::to_string(point.bit_errors),
+                                    std::to_string(point.events()),
+                                    NumberText(point.errors_per_event()),
+                                    NumberText(point.ber()),
+                                    NumberText(interval.lower),
+                                    NumberText(interval.upper),
+                                    kEventIntervalMethod,
+                                    std::to_string(distances.For(point.variant.precoder).squared_minimum),
+                                    CsvField(events),
+                                    std::string(PointEndName(point.end)),
+                                    shards,
+                                    result.parameters.physical ? "lorentzian" : "ideal",
+                                    result.parameters.physical ? NumberText(point.user_density) : "",
+                                    result.partial ? "yes" : "no"};
+      for (std::size_t k = 0; k < std::size(fields); ++k) text += (k == 0 ? "" : ",") + fields[k];
+      text += '\n';
     }
   }
   return text;

@@ -17,7 +17,7 @@ namespace vorlund::lab {
 // point with the figures only. The schema is described, with an example, in docs/results.md.
 
 inline constexpr std::string_view kResultsFormat = "vorlund-ber";
-inline constexpr int kResultsVersion = 1;
+inline constexpr int kResultsVersion = 2;
 
 // "error-target", "bit-limit", "stopped".
 std::string_view PointEndName(PointEnd end);

@@ -36,7 +36,11 @@ ChunkCounts CountChunk(const SweepParameters& parameters, int memory, std::uint6
   if (counts.bit_errors > 0) {
     const std::vector<ErrorEvent> events =
         FindErrorEvents(truth, decided, memory, chunk * parameters.chunk_bits);
-    for (const ErrorEvent& event : events) counts.histogram.Add(event);
+    for (const ErrorEvent& event : events) {
+      counts.histogram.Add(event);
+      const auto errors = static_cast<std::uint64_t>(event.bit_errors());
+      counts.event_error_squares += errors * errors;
+    }
     KeepEarliest(counts.examples, events);
   }
   return counts;
@@ -45,6 +49,7 @@ ChunkCounts CountChunk(const SweepParameters& parameters, int memory, std::uint6
 void AddChunk(PointResult& point, const ChunkCounts& counts) {
   point.bits += counts.bits;
   point.bit_errors += counts.bit_errors;
+  point.event_error_squares += counts.event_error_squares;
   ++point.chunks;
   point.histogram.Merge(counts.histogram);
   KeepEarliest(point.examples, counts.examples);
@@ -151,6 +156,7 @@ void CheckSweepParameters(const SweepParameters& parameters) {
   if (parameters.variants.empty()) throw InputError("the sweep has no detector variants");
   for (const Variant& variant : parameters.variants) CheckVariant(parameters.target, variant);
   if (parameters.min_errors < 1) throw InputError("the error target must be at least 1");
+  if (parameters.min_events < 1) throw InputError("the event target must be at least 1");
   if (parameters.max_bits < 1) throw InputError("the bit count must be at least 1");
   if (parameters.chunk_bits < 1) throw InputError("the chunk size must be at least 1 bit");
   if (parameters.chunk_bits > kMaxChunkBits)
@@ -331,8 +337,12 @@ double PointResult::ber() const {
   return bits == 0 ? 0.0 : static_cast<double>(bit_errors) / static_cast<double>(bits);
 }
 
+double PointResult::errors_per_event() const {
+  return events() == 0 ? 0.0 : static_cast<double>(bit_errors) / static_cast<double>(events());
+}
+
 Interval PointResult::confidence() const {
-  return bits == 0 ? Interval{} : ClopperPearson(bit_errors, bits);
+  return bits == 0 ? Interval{} : EventClopperPearson(bit_errors, bits, event_error_squares);
 }
 
 SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, const SweepControl& control) {
@@ -390,11 +400,11 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
       if (!counts) break;
       AddChunk(point, *counts);
       ++progress.chunks_done;
-      if (point.bit_errors >= parameters.min_errors) break;
+      if (point.ReachedTargets(parameters)) break;
       report(false);
     }
     run.Abandon();
-    if (point.bit_errors >= parameters.min_errors) {
+    if (point.ReachedTargets(parameters)) {
       point.end = PointEnd::kErrorTarget;
     } else if (point.chunks < range.last - range.first) {
       point.end = PointEnd::kCancelled;
@@ -416,6 +426,7 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
 void AddPoint(PointResult& sum, const PointResult& piece) {
   sum.bits += piece.bits;
   sum.bit_errors += piece.bit_errors;
+  sum.event_error_squares += piece.event_error_squares;
   sum.chunks += piece.chunks;
   sum.histogram.Merge(piece.histogram);
   KeepEarliest(sum.examples, piece.examples);

@@ -18,6 +18,7 @@
 namespace vorlund::lab {
 
 inline constexpr std::uint64_t kDefaultMinErrors = 100;
+inline constexpr std::uint64_t kDefaultMinEvents = 100;  // the command line's and the window's default
 inline constexpr std::uint64_t kDefaultMaxBits = 100'000'000;
 inline constexpr std::uint64_t kDefaultChunkBits = 1 << 16;
 inline constexpr std::uint64_t kMaxChunkBits = 1 << 22;  // bounds a thread's Viterbi survivors to 32 MiB
@@ -26,8 +27,10 @@ inline constexpr std::uint64_t kMaxChunkBits = 1 << 22;  // bounds a thread's Vi
 // data bits (the last chunk of max_bits may be shorter). A chunk starts from the zero state, draws its
 // bits and noise from the stream of (seed, chunk index) (see random.h; every point reuses the same bits
 // and normals, scaled by its sigma), and is terminated by m tail bits that are not counted. A point stops
-// after the first chunk at which its errors reach min_errors, or after max_bits. Chunks are summed in
-// index order, so the counts do not depend on the number of threads.
+// after the first chunk at which its bit errors reach min_errors and its error events min_events, or after
+// max_bits. Chunks are summed in index order, so the counts do not depend on the number of threads. The
+// events are what makes a BER's interval narrow (errors come in bursts), so a point that should be known
+// to a stated width stops on events; min_events = 1 stops on bit errors alone.
 //
 // On the physical channel (physical set) every SNR is a head SNR (physical/channel.h) and each point is also
 // at one user density; the point's equalizer and target are designed for its density and SNR
@@ -47,6 +50,7 @@ struct SweepParameters {
   std::vector<Variant> variants = std::vector<Variant>(1);  // one default Variant; a braced list trips GCC 12
   std::uint64_t seed = 1;
   std::uint64_t min_errors = kDefaultMinErrors;
+  std::uint64_t min_events = 1;
   std::uint64_t max_bits = kDefaultMaxBits;
   std::uint64_t chunk_bits = kDefaultChunkBits;
   std::optional<PhysicalSweep> physical;  // the Lorentzian channel; unset: the ideal channel
@@ -66,10 +70,10 @@ PlannedPoint PlanOf(const SweepParameters& parameters, std::size_t index);
 DesignParameters PointDesign(const SweepParameters& parameters, const PlannedPoint& point);
 
 // Throws InputError, before anything runs, for: a target breaking its invariants, no SNRs, an SNR NaN or
-// infinite, no variants, a variant that does not fit the target, min_errors < 1, max_bits < 1, chunk_bits
-// outside [1, kMaxChunkBits]; on the physical channel also a density, jitter, rate or tap count the design
-// refuses, no densities, a detector other than the Viterbi, and generalized targets (which the engine's
-// integer trellis targets cannot hold yet).
+// infinite, no variants, a variant that does not fit the target, min_errors < 1, min_events < 1,
+// max_bits < 1, chunk_bits outside [1, kMaxChunkBits]; on the physical channel also a density, jitter, rate
+// or tap count the design refuses, no densities, a detector other than the Viterbi, and generalized targets
+// (which the engine's integer trellis targets cannot hold yet).
 void CheckSweepParameters(const SweepParameters& parameters);
 
 std::uint64_t TotalChunks(const SweepParameters& parameters);  // ceil(max_bits / chunk_bits)
@@ -79,6 +83,7 @@ std::uint64_t ChunkDataBits(const SweepParameters& parameters, std::uint64_t chu
 struct ChunkCounts {
   std::uint64_t bits = 0;
   std::uint64_t bit_errors = 0;
+  std::uint64_t event_error_squares = 0;  // sum over its events of (bit errors in the event)^2
   EventHistogram histogram;
   std::vector<ErrorEvent> examples;  // its first kKeptExampleEvents events, starts in sweep-wide bits
 };
@@ -120,14 +125,22 @@ struct PointResult {
   Variant variant;
   std::uint64_t bits = 0;
   std::uint64_t bit_errors = 0;
-  std::uint64_t chunks = 0;  // chunks summed: a prefix of this shard's range
+  std::uint64_t event_error_squares = 0;  // sum over its events of (bit errors in the event)^2
+  std::uint64_t chunks = 0;               // chunks summed: a prefix of this shard's range
   PointEnd end = PointEnd::kBitLimit;
   EventHistogram histogram;
   std::vector<ErrorEvent> examples;  // the earliest kKeptExampleEvents events
 
   bool partial() const { return end == PointEnd::kCancelled; }
-  double ber() const;           // bit_errors / bits, 0 when no bits
-  Interval confidence() const;  // 95 % Clopper-Pearson; [0, 1] when no bits
+  std::uint64_t events() const { return histogram.events; }
+  double ber() const;               // bit_errors / bits, 0 when no bits
+  double errors_per_event() const;  // bit_errors / events, 0 when no events
+  // 95 %, EventClopperPearson (kEventIntervalMethod); [0, 1] when no bits.
+  Interval confidence() const;
+  // Its error targets were reached: the sweep's min_errors bit errors and min_events events.
+  bool ReachedTargets(const SweepParameters& parameters) const {
+    return bit_errors >= parameters.min_errors && events() >= parameters.min_events;
+  }
 };
 
 struct SweepResult {

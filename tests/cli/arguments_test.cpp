@@ -51,14 +51,16 @@ TEST(ParseRunList, RefusesWhatIsNotARunWithTheReason) {
       {"5-2", "range 5-2 runs backwards"},
       {"", "empty entry in \"\""},
       {"1,,2", "empty entry in \"1,,2\""},
-      {"x", "\"x\" is not a run number"},
-      {"1-", "\"\" is not a run number"},
-      {"-3", "\"\" is not a run number"},
-      {"1-2-3", "\"2-3\" is not a run number"},
-      {"1.5", "\"1.5\" is not a run number"},
-      {" 1", "\" 1\" is not a run number"},
+      {"x", "\"x\" is not a run number (1 to 100000000)"},
+      {"1-", "\"1-\" is not a run N or a range A-B of runs"},
+      {"-3", "\"-3\" is not a run N or a range A-B of runs"},
+      {"1-2-3", "\"2-3\" is not a run number (1 to 100000000)"},
+      {"1.5", "\"1.5\" is not a run number (1 to 100000000)"},
+      {" 1", "\" 1\" is not a run number (1 to 100000000)"},
       {"100000001", "runs go up to 100000000"},
-      {"99999999999999999999999", "\"99999999999999999999999\" is not a run number"},
+      {"99999999999999999999999", "\"99999999999999999999999\" is not a run number (1 to 100000000)"},
+      {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,,3",
+       "empty entry in \"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,1...\" (44 characters)"},
   };
   ExpectRefusals([](std::string_view text) { ParseRunList(text); }, cases);
 }
@@ -75,6 +77,8 @@ TEST(ParseSnrList, ReadsRangesAndLists) {
       {"5:1:5", {5.0}},
       {"-3:1.5:0", {-3.0, -1.5, 0.0}},
       {"2,6,10.5", {2.0, 6.0, 10.5}},
+      {"6,2,6,2,6", {6.0, 2.0}},  // a repeated SNR runs once, where it first stands
+      {"0,-0", {0.0}},
       {"7", {7.0}},
       {"1e1", {10.0}},
   };
@@ -133,6 +137,38 @@ TEST(ParseSeed, TakesTheWholeUnsignedRangeAndNothingElse) {
   EXPECT_EQ(ParseSeed("18446744073709551615"), 18446744073709551615ULL);
   for (const char* bad : {"18446744073709551616", "-1", "1e3", "seed", ""})
     EXPECT_THROW(ParseSeed(bad), UsageError) << bad;
+}
+
+TEST(ParseWholeNumber, TakesPlainNumbersInItsRangeOnly) {
+  EXPECT_EQ(ParseWholeNumber("0", 0, 256), 0u);
+  EXPECT_EQ(ParseWholeNumber("256", 0, 256), 256u);
+  const Refusal cases[] = {
+      {"257", "\"257\" is not a whole number from 0 to 256"},
+      {"-1", "\"-1\" is not a whole number from 0 to 256"},
+      {"1e2", "\"1e2\" is not a whole number from 0 to 256"},
+      {"many", "\"many\" is not a whole number from 0 to 256"},
+      {"", "\"\" is not a whole number from 0 to 256"},
+  };
+  ExpectRefusals([](std::string_view text) { ParseWholeNumber(text, 0, 256); }, cases);
+}
+
+TEST(Nearest, SuggestsALikelyMisspellingAndNothingFarOff) {
+  const std::vector<std::string> names = {"--help",  "--snr",      "--seed",
+                                          "--shard", "--max-bits", "--min-errors"};
+  struct Case {
+    const char* typed;
+    const char* nearest;
+  };
+  const Case cases[] = {
+      {"--snrr", "--snr"},
+      {"--sed", "--seed"},
+      {"--max-bit", "--max-bits"},
+      {"--min", "--min-errors"},  // the start of one name only
+      {"--m", ""},                // the start of two
+      {"--frobnicate", ""},
+      {"--hlep", "--help"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Nearest(c.typed, names), c.nearest) << c.typed;
 }
 
 }  // namespace

@@ -45,12 +45,39 @@ TEST_F(Cli, CommandLinesGiveTheirExitStatusAndMessage) {
       {{"ber", "--help"}, 0, false, "--shard"},
       {{"ber-merge", "--help"}, 0, false, "--allow-partial"},
       {{}, 2, true, "(see 'vorlund-cli --help')"},
-      {{"frobnicate"}, 2, true, "unknown command \"frobnicate\" (see 'vorlund-cli --help')"},
+      {{"frobnicate"},
+       2,
+       true,
+       "unknown command \"frobnicate\"; the commands are rows, plot, ber, ber-merge"},
+      {{"plto", "--run", "1"}, 2, true, "unknown command \"plto\"; did you mean plot?"},
+      {{"--frob"}, 2, true, "unknown option --frob (see 'vorlund-cli --help')"},
+      {{"ber", "--snrr", "6"},
+       2,
+       true,
+       "unknown option --snrr; did you mean --snr? (see 'vorlund-cli ber --help')"},
+      {{"rows", "--runs", "1", "--fromat", "csv"},
+       2,
+       true,
+       "unknown option --fromat; did you mean --format?"},
+      {{"ber", "--snr", "6", "--target", "-1,0,1", "--max-bits", "1e3", "-q"}, 0, false, "\"points\""},
+      {{"rows", "--runs", std::string(5000, '7')},
+       2,
+       true,
+       "--runs: \"" + std::string(40, '7') + "...\" (5000 characters) is not a run number (1 to 100000000)"},
+      {{"rows", "--runs", "-3"}, 2, true, "--runs: \"-3\" is not a run N or a range A-B of runs"},
+      {{"plot", "--run", "1e3", "--out", "{dir}/p.png"},
+       2,
+       true,
+       "--run: \"1e3\" is not a whole number from 0 to 100000000"},
+      {{"ber", "--snr", "6", "--threads", "257"},
+       2,
+       true,
+       "--threads: \"257\" is not a whole number from 0 to 256"},
       {{"rows"}, 2, true, "--runs is required (see 'vorlund-cli rows --help')"},
       {{"rows", "--runs", "0"}, 2, true, "--runs: runs start at 1 (see 'vorlund-cli rows --help')"},
       {{"rows", "--runs", "5-2"}, 2, true, "--runs: range 5-2 runs backwards"},
       {{"rows", "--runs", "one"}, 2, true, "--runs: \"one\" is not a run number"},
-      {{"rows", "--runs", "1", "--format", "xml"}, 2, true, "xml"},
+      {{"rows", "--runs", "1", "--format", "xml"}, 2, true, "--format: \"xml\" is not text, csv or json"},
       {{"rows", "--runs", "1", "--out", "{dir}/none/rows.txt"}, 1, true, "No such file or directory"},
       {{"plot", "--out", "{dir}/p.png"}, 2, true, "--run is required"},
       {{"plot", "--run", "x", "--out", "{dir}/p.png"}, 2, true, "--run"},
@@ -99,7 +126,7 @@ TEST_F(Cli, CommandLinesGiveTheirExitStatusAndMessage) {
   };
   for (const Case& c : cases) {
     std::string line;
-    for (const std::string& arg : c.args) line += " " + arg;
+    for (const std::string& arg : c.args) line += " " + arg.substr(0, 80);
     const ProgramRun run = Run(c.args);
     EXPECT_EQ(run.status, c.status) << line << "\n" << run.err;
     EXPECT_NE(Stream(run, c.onStderr).find(c.expected), std::string::npos)
@@ -112,6 +139,42 @@ TEST_F(Cli, CommandLinesGiveTheirExitStatusAndMessage) {
     EXPECT_TRUE(left == std::vector<std::string>{"fifo.pal"} || (c.status == 0 && !left.empty()))
         << line << ": a failure leaves no file";
   }
+}
+
+TEST_F(Cli, EveryHelpEndsWithExamplesAndTheExitStatusesAndNamesItsPlaceholders) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> placeholders;
+  };
+  const Case cases[] = {
+      {{"--help"}, {}},
+      {{"rows", "--help"}, {"--runs LIST", "--format text|csv|json", "--out FILE"}},
+      {{"plot", "--help"}, {"--run N", "--out FILE.png", "--palette FILE"}},
+      {{"ber", "--help"},
+       {"--snr START:STEP:STOP|LIST", "--shard K/N", "--threads N", "Worker threads, 0 to 256"}},
+      {{"ber-merge", "--help"}, {"SHARD.json...", "--format json|csv"}},
+      {{"design", "--help"}, {"--density START:STEP:STOP|LIST", "--format text|csv|json"}},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Run(c.args);
+    SCOPED_TRACE(c.args.front());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("TEXT"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("status 141"), std::string::npos) << run.out;
+    if (c.args.size() > 1) {
+      const std::size_t examples = run.out.find("Examples:\n  vorlund-cli " + c.args.front() + " ");
+      EXPECT_NE(examples, std::string::npos) << run.out;
+    }
+    for (const std::string& placeholder : c.placeholders)
+      EXPECT_NE(run.out.find(placeholder), std::string::npos) << placeholder << " in\n" << run.out;
+  }
+}
+
+TEST_F(Cli, HelpThatCannotBeWrittenFails) {
+  const ProgramRun run = RunProgram(
+      "/bin/bash", {"-c", "'" + std::string(VORLUND_CLI) + "' ber --help > /dev/full"}, dir_.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vorlund-cli: cannot write standard output: No space left on device\n");
 }
 
 // The rows of a text report: "Caption: digits" lines under "run N".

@@ -100,6 +100,7 @@ TEST(BerSweep, FinishedSweepsCsvEqualsTheEnginesNumbers) {
                   {lab::DetectorKind::kViterbi, true},
                   {lab::DetectorKind::kViterbi, false}};
   pr4.min_errors = 50;
+  pr4.min_events = lab::kDefaultMinEvents;
   pr4.max_bits = 100'000;
   lab::SweepParameters epr4 = pr4;
   epr4.target = lab::Epr4();

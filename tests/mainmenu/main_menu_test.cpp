@@ -224,6 +224,7 @@ TEST_F(MainMenu, OffersItsItemsWithTheirShortcuts) {
       {"&Save Plot as PNG\u2026", QKeySequence(Qt::CTRL | Qt::Key_S)},
       {"&Copy Rows", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
       {"Load &Palette\u2026", QKeySequence()},
+      {"&Default Palette", QKeySequence()},
       {"&About Vorlund", QKeySequence()},
   };
   QStringList shown;
@@ -517,6 +518,7 @@ TEST_F(Palettes, BadFilesAreRefusedWithTheirNameAndReasonAndChangeNothing) {
   Write("empty.pal", "");
   Write("big.pal", std::string(2000, 'x'));
   Write("bad.pal", "JASC-PAL\n0100\n2\n1 2 3\nred green blue\n");
+  Write("notes.gpl", "GIMP palette\n0 0 0\n");
   const std::string fifo = folder.filePath(QStringLiteral("fifo.pal")).toStdString();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
@@ -527,6 +529,7 @@ TEST_F(Palettes, BadFilesAreRefusedWithTheirNameAndReasonAndChangeNothing) {
       {"empty.pal", "empty"},
       {"big.pal", "not a palette"},
       {"bad.pal", "line 5"},
+      {"notes.gpl", "text, not a palette"},
       {"fifo.pal", "not a regular file"},
   };
   ClickWithMouse(*Form1->Button1);
@@ -542,6 +545,20 @@ TEST_F(Palettes, BadFilesAreRefusedWithTheirNameAndReasonAndChangeNothing) {
     EXPECT_EQ(PalData(), before) << c.name;
     EXPECT_EQ(Grab(*Form1->xmg).Rgb, shown.Rgb) << c.name;
   }
+}
+
+TEST_F(Palettes, DefaultPaletteReturnsToTheColoursTheWindowStartedWith) {
+  const std::vector<std::uint32_t> builtIn = PalData();
+  ClickWithMouse(*Form1->Button1);
+  const std::vector<std::uint8_t> drawn = PlotIndices();
+  const TScreenImage shown = Grab(*Form1->xmg);
+  Write("full.pal", Raw(256, 4));
+  Load(folder.filePath(QStringLiteral("full.pal")).toStdString());
+  ASSERT_NE(PalData(), builtIn);
+  ChooseFromMenu(QStringLiteral("&Default Palette"));
+  EXPECT_EQ(PalData(), builtIn);
+  EXPECT_EQ(PlotIndices(), drawn);
+  EXPECT_EQ(Grab(*Form1->xmg).Rgb, shown.Rgb);
 }
 
 TEST_F(Palettes, TheDialogOffersTheFileChosenLast) {

@@ -82,6 +82,7 @@ TEST_F(PaletteFileTest, EachFormatSetsTheEntriesItListsAndKeepsTheRest) {
   const Case cases[] = {
       {"raw, whole", raw, rawEntries(raw, 256)},
       {"raw, two entries and a half", raw.substr(0, 10), rawEntries(raw, 2), true},
+      {"raw, bright colours of no zero byte", "\xFF\xFE\xFD\x01", rawEntries("\xFF\xFE\xFD\x01", 1)},
       {"768 bytes of RGB", rgb, rgbEntries},
       {"JASC-PAL, CRLF", "JASC-PAL\r\n0100\r\n3\r\n1 2 3\r\n255 0 128\r\n0 0 0\r\n", three},
       {"JASC-PAL, no final newline", "JASC-PAL\n0100\n3\n1 2 3\n255 0 128\n0 0 0", three},
@@ -109,6 +110,8 @@ TEST_F(PaletteFileTest, EachFormatSetsTheEntriesItListsAndKeepsTheRest) {
 }
 
 TEST_F(PaletteFileTest, RefusalNamesFileAndReasonAndChangesNothing) {
+  const std::string kText =
+      "text, not a palette: a text palette starts with \"JASC-PAL\" or \"GIMP Palette\"";
   const std::string fifo = (dir_ / "fifo.pal").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   fs::create_directory(dir_ / "folder.pal");
@@ -124,8 +127,12 @@ TEST_F(PaletteFileTest, RefusalNamesFileAndReasonAndChangesNothing) {
       {(dir_ / "folder.pal").string(), "not a regular file"},
       {"/dev/zero", "not a regular file"},
       {Write("empty.pal", ""), "the file is empty"},
-      {Write("big.pal", Repeat(1025, 'x')),
+      {Write("big.pal", Repeat(1025, '\x01')),
        "not a palette: neither JASC-PAL, RIFF PAL, GIMP, 768 bytes of RGB nor at most 1024 raw bytes"},
+      {Write("big.txt", Repeat(1025, 'x')), kText},
+      {Write("gimp-lower.gpl", "GIMP palette\n0 0 0\n"), kText},
+      {Write("rgb.txt", Repeat(767, 'x') + "\n"), kText},
+      {Write("notes.txt", "colours: r\xC3\xA9glage 255 0 0\r\n\tend"), kText},
       {Write("huge.pal", Repeat(70000, 'x')), "larger than 65536 bytes"},
       {Write("jasc-version.pal", "JASC-PAL\n0200\n1\n1 2 3\n"),
        "not a JASC-PAL file (expected \"JASC-PAL\" and \"0100\")"},

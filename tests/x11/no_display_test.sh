@@ -21,6 +21,7 @@ while [[ -e /tmp/.X11-unix/X$free_display || -e /tmp/.X$free_display-lock ]]; do
 cases=(
   "nothing named|"
   "an X display with no server|DISPLAY=:$free_display"
+  "a display name too long to show whole|DISPLAY=:$free_display.0$(printf '%0100d' 0)"
   "a Wayland socket that is not there|WAYLAND_DISPLAY=vorlund-no-such-socket"
   "xcb asked for by name, no display|QT_QPA_PLATFORM=xcb"
 )
@@ -35,6 +36,7 @@ for entry in "${cases[@]}"; do
   [[ $(wc -l <"$work/err") -eq 1 ]] || fail "$name: expected one line on stderr, got: $err"
   grep -q 'display' <<<"$err" && grep -q 'vorlund-cli' <<<"$err" ||
     fail "$name: the line does not say a display is needed and point to vorlund-cli: $err"
+  ! grep -Eqi 'qt|plugin' <<<"$err" || fail "$name: the line passes on Qt's own words: $err"
 done
 
 # Offscreen needs no display: the program must still be running when the deadline ends it.

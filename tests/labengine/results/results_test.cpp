@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <limits>
@@ -89,13 +90,19 @@ TEST(ResultsTest, CsvNumbersAreShortestAndReadBackExactly) {
     ASSERT_EQ(row.size(), header.size()) << lines[i + 1];
     const PointResult& point = result.points[i];
     EXPECT_EQ(row[1], "1,0,-1");  // quoted, read back whole
+    const auto at = [&](const char* name) {
+      return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
     for (const auto& [column, value] :
-         {std::pair{4, point.snr_db}, std::pair{7, point.ber()}, std::pair{8, point.confidence().lower},
-          std::pair{9, point.confidence().upper}}) {
+         {std::pair{at("snr_db"), point.snr_db}, std::pair{at("ber"), point.ber()},
+          std::pair{at("bit_errors_per_event"), point.errors_per_event()},
+          std::pair{at("ci95_lower"), point.confidence().lower},
+          std::pair{at("ci95_upper"), point.confidence().upper}}) {
+      ASSERT_LT(column, row.size());
       double read = 0.0;
-      const std::string& text = row[static_cast<std::size_t>(column)];
+      const std::string& text = row[column];
       ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), read).ec, std::errc{}) << text;
-      EXPECT_EQ(read, value) << header[static_cast<std::size_t>(column)];
+      EXPECT_EQ(read, value) << header[column];
       // No shorter text names the same double.
       for (int digits = 1; digits < 17; ++digits) {
         char shorter[40];

@@ -251,7 +251,10 @@ TEST(SweepTest, PointFiguresAndInterval) {
   PointResult point;
   point.bits = 1000;
   point.bit_errors = 10;
+  point.histogram.events = 5;
+  point.event_error_squares = 20;  // five events of two errors
   EXPECT_DOUBLE_EQ(point.ber(), 0.01);
+  EXPECT_DOUBLE_EQ(point.errors_per_event(), 2.0);
   const Interval interval = point.confidence();
   EXPECT_LT(interval.lower, 0.01);
   EXPECT_GT(interval.upper, 0.01);
