@@ -92,6 +92,21 @@ class ChainSource {
   hn::Vec<DU> history_ = hn::Zero(DU());  // bit i: c_{k-i} after step k
 };
 
+class GivenSource {
+ public:
+  GivenSource(const double* samples, size_t lanes) : samples_(samples), lanes_(lanes) {}
+  HWY_INLINE hn::Vec<D> Sample(size_t k) { return hn::LoadU(D(), samples_ + k * lanes_); }
+
+ private:
+  const double* samples_;
+  size_t lanes_;
+};
+
+void RunGiven(const LanePlan& p, const double* samples) {
+  RunTrellis(p, [&](const auto&) { return GivenSource(samples, p.lanes); });
+  Count(p, nullptr);
+}
+
 void RunChain(const LanePlan& p, const ChainPlan& chain) {
   RunTrellis(p, [&](const auto& trellis) {
     return ChainSource<std::remove_cvref_t<decltype(trellis)>>(p, chain, trellis);
@@ -107,6 +122,7 @@ namespace vorlund::lab {
 
 HWY_EXPORT(DoubleLanes);
 HWY_EXPORT(RunChain);
+HWY_EXPORT(RunGiven);
 
 namespace {
 
@@ -133,16 +149,7 @@ void ChunkLanes::Unpack(const std::vector<std::uint64_t>& words, std::size_t lan
   }
 }
 
-void ChunkLanes::RunChain(std::uint64_t seed, std::span<const std::uint64_t> chunks, std::size_t data_bits,
-                          double sigma) {
-  // The buffers take the width of the code that runs now, which tests change between runs.
-  const std::size_t lanes = Lanes();
-  if (chunks.empty() || chunks.size() > lanes)
-    throw InputError("a lane run takes 1 to " + std::to_string(lanes) + " chunks");
-  if (data_bits == 0) throw InputError("a chunk needs at least one data bit");
-  lanes_ = lanes;
-  const std::size_t steps = data_bits + static_cast<std::size_t>(trellis_.memory());
-
+LanePlan ChunkLanes::Prepare(std::size_t steps) {
   // Padded so the traceback's whole-vector loads stay inside.
   survivors_.assign(steps * ((static_cast<std::size_t>(trellis_.states()) + 7) / 8) + lanes_, 0);
   const std::size_t words = (steps + 63) / 64 * lanes_;
@@ -155,6 +162,18 @@ void ChunkLanes::RunChain(std::uint64_t seed, std::span<const std::uint64_t> chu
   p.survivors = survivors_.data();
   p.decided = decided_.data();
   p.errors = errors_.data();
+  return p;
+}
+
+void ChunkLanes::RunChain(std::uint64_t seed, std::span<const std::uint64_t> chunks, std::size_t data_bits,
+                          double sigma) {
+  // The buffers take the width of the code that runs now, which tests change between runs.
+  const std::size_t lanes = Lanes();
+  if (chunks.empty() || chunks.size() > lanes)
+    throw InputError("a lane run takes 1 to " + std::to_string(lanes) + " chunks");
+  if (data_bits == 0) throw InputError("a chunk needs at least one data bit");
+  lanes_ = lanes;
+  const LanePlan p = Prepare(data_bits + static_cast<std::size_t>(trellis_.memory()));
 
   // The bit streams' states, then the noise streams', each [word][logical lane * lanes + chunk lane]. Lanes
   // beyond the list repeat the first chunk; their results are not read.
@@ -184,6 +203,22 @@ void ChunkLanes::RunChain(std::uint64_t seed, std::span<const std::uint64_t> chu
   chain.normals = normals_.data();
   chain.truth = truth_.data();
   HWY_DYNAMIC_DISPATCH(RunChain)(p, chain);
+}
+
+void ChunkLanes::Detect(std::span<const std::span<const double>> received) {
+  const std::size_t lanes = Lanes();
+  if (received.empty() || received.size() > lanes)
+    throw InputError("a lane run takes 1 to " + std::to_string(lanes) + " blocks");
+  const std::size_t steps = received[0].size();
+  for (const auto& block : received)
+    if (block.size() != steps) throw InputError("the blocks of a lane run differ in length");
+  if (steps == 0) throw InputError("a block needs at least one sample");
+  lanes_ = lanes;
+  const LanePlan p = Prepare(steps);
+  samples_.assign(steps * lanes_, 0.0);
+  for (std::size_t j = 0; j < received.size(); ++j)
+    for (std::size_t k = 0; k < steps; ++k) samples_[k * lanes_ + j] = received[j][k];
+  HWY_DYNAMIC_DISPATCH(RunGiven)(p, samples_.data());
 }
 
 }  // namespace vorlund::lab

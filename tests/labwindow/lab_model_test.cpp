@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "labengine/model/sources.h"
+#include "labengine/pictures/eye_density.h"
 #include "labengine/pictures/pictures.h"
-#include "labwindow/eye_density.h"
 #include "labwindow/lab_model.h"
 
 namespace vorlund::labwindow {
@@ -35,7 +35,7 @@ TEST_P(LabModelEye, AfterAChangeIsTheEnginesEyeForTheNewSettings) {
   const lab::EyeDiagram engine = lab::MakeEyeDiagram(
       lab::Trellis(settings.target, settings.precoder),
       lab::SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target), settings.seed);
-  EyeDensity reference(kEyeColumns, kEyeRows, model.eye().top(), model.eye().bottom());
+  lab::EyeDensity reference(kEyeColumns, kEyeRows, model.eye().top(), model.eye().bottom());
   reference.add(engine.values, engine.points_per_trace);
   ASSERT_EQ(model.eye().traces(), reference.traces());
   for (int c = 0; c < kEyeColumns; ++c)

@@ -17,7 +17,6 @@
 #include "labengine/random/random.h"
 #include "labengine/sweep/sweep.h"
 #include "tests/labengine/every_target.h"
-#include "tests/labengine/simd/given_lanes.h"
 
 namespace vorlund::lab {
 namespace {
@@ -140,13 +139,15 @@ TEST_P(ChunkLanesTies, AreBrokenAsTheScalarViterbiDoes) {
       for (std::size_t k = 0; k < kSteps; ++k) samples[k] += 0.5 * std::round(2.0 * normals[k]);
       blocks.push_back(std::move(samples));
     }
-    const std::vector<std::vector<std::uint8_t>> lanes = testing::DetectInLanes(trellis, blocks);
+    ChunkLanes lanes(trellis);
+    const std::vector<std::span<const double>> received(blocks.begin(), blocks.end());
+    lanes.Detect(received);
     ViterbiScratch scratch;
     std::vector<std::uint8_t> decided(kSteps);
     for (std::size_t j = 0; j < blocks.size(); ++j) {
       ViterbiDetect(trellis, blocks[j], Termination::kZeroState, scratch, decided);
       std::size_t differing = 0;
-      for (std::size_t k = 0; k < kSteps; ++k) differing += lanes[j][k] != decided[k];
+      for (std::size_t k = 0; k < kSteps; ++k) differing += lanes.DecidedBit(j, k) != (decided[k] != 0);
       EXPECT_EQ(differing, 0u) << "lane " << j;
     }
   }
