@@ -5,12 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--tail" ]; then
-  bash scripts/setup.sh
+  bash scripts/setup.sh --test
   cmake --preset release >/dev/null
   cmake --build --preset release --target vorlund_lab_tail
   exec build/release/bench/vorlund_lab_tail --samples "${2:-1e10}"
 fi
-bash scripts/setup.sh
+bash scripts/setup.sh --test
 # A preset cannot name the machine's core count, and Ninja alone would start two jobs more than it has.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake --preset release >/dev/null

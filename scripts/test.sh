@@ -4,7 +4,7 @@
 # the AddressSanitizer + UndefinedBehaviorSanitizer build of the headless suite with leak detection.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --test
 # A preset cannot name the machine's core count, and Ninja alone would start two jobs more than it has.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
