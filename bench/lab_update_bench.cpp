@@ -1,16 +1,25 @@
 // What one step of the lab's SNR slider costs: the block and its decisions, the eye from 20,000 noisy
-// bits folded into its density, the density's palettised image, and the readback and eye views painted.
-// bench/report.py sets it against the 16.7 ms of a 60 Hz frame.
+// bits folded into its density, the density's palettised image, and the readback and eye views painted;
+// and what the GUI thread itself spends on any control change now that a worker computes the pictures.
+// bench/report.py sets them against the 16.7 ms of a 60 Hz frame.
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QPainter>
+#include <QSlider>
+#include <QSpinBox>
 
 #include <benchmark/benchmark.h>
 
-#include <type_traits>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "labwindow/eye_view.h"
 #include "labwindow/lab_model.h"
+#include "labwindow/lab_window.h"
+#include "labwindow/lab_worker.h"
 #include "labwindow/readback_view.h"
 
 namespace {
@@ -37,14 +46,16 @@ BENCHMARK(BM_LabSnrStep)->Unit(benchmark::kMillisecond);
 
 void BM_LabSnrStepPainted(benchmark::State& state) {
   LabModel model;
-  vorlund::labwindow::ReadbackView readback(model);
-  vorlund::labwindow::EyeView eye(model);
+  vorlund::labwindow::ReadbackView readback(MakeFrame(model));
+  vorlund::labwindow::EyeView eye(MakeFrame(model));
   readback.resize(720, 360);
   eye.resize(480, 360);
   QImage target(720, 360, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     model.setSettings(Step(model.settings()));
-    eye.refresh();
+    const vorlund::labwindow::LabFrame frame = MakeFrame(model);
+    readback.setFrame(frame);
+    eye.setFrame(frame);
     readback.render(&target);
     eye.render(&target);
     benchmark::DoNotOptimize(target.constBits());
@@ -99,13 +110,13 @@ BENCHMARK(BM_LabEyeImageOnly)->Unit(benchmark::kMillisecond);
 template <class View>
 void PaintOnly(benchmark::State& state, int width) {
   LabModel model;
-  View view(model);
+  View view(MakeFrame(model));
   view.resize(width, 360);
   QImage target(width, 360, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     state.PauseTiming();
     model.setSettings(Step(model.settings()));
-    if constexpr (std::is_same_v<View, vorlund::labwindow::EyeView>) view.refresh();
+    view.setFrame(MakeFrame(model));
     state.ResumeTiming();
     view.render(&target);
     benchmark::DoNotOptimize(target.constBits());
@@ -120,6 +131,63 @@ void BM_LabEyePaintOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LabEyePaintOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabEyePaintOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+template <class T>
+T* Find(QWidget& root, const char* accessible_name) {
+  for (T* candidate : root.findChildren<T*>())
+    if (candidate->accessibleName() == QLatin1String(accessible_name)) return candidate;
+  return nullptr;
+}
+
+// The longest stretch the GUI thread is busy in one go for one control change, every view shown at once
+// at 1280 x 800: the slot that asks the worker, then each turn of the event loop until the worker's frame
+// has arrived and been painted. The waits between turns are the worker's, not the GUI's.
+void GuiStall(benchmark::State& state,
+              const std::function<void(vorlund::labwindow::LabWindow&, int)>& change) {
+  using Clock = std::chrono::steady_clock;
+  vorlund::labwindow::LabWindow lab;
+  lab.setAllViews(true);
+  lab.resize(1280, 800);
+  lab.show();
+  QApplication::processEvents();
+  int turn = 0;
+  for (auto _ : state) {
+    double longest = 0.0;
+    const auto timed = [&](const auto& work) {
+      const auto start = Clock::now();
+      work();
+      longest = std::max(longest, std::chrono::duration<double>(Clock::now() - start).count());
+    };
+    timed([&] { change(lab, ++turn); });
+    while (!lab.caughtUp()) {
+      timed([] { QApplication::processEvents(); });
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    for (int i = 0; i < 3; ++i) timed([] { QApplication::processEvents(); });  // the repaint it asked for
+    state.SetIterationTime(longest);
+  }
+}
+
+void BM_LabGuiStallSnr(benchmark::State& state) {
+  GuiStall(state, [](vorlund::labwindow::LabWindow& lab, int turn) {
+    Find<QSlider>(lab, "SNR slider")->setValue(turn % 2 == 0 ? 140 : 141);
+  });
+}
+BENCHMARK(BM_LabGuiStallSnr)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_LabGuiStallSeed(benchmark::State& state) {
+  GuiStall(state, [](vorlund::labwindow::LabWindow& lab, int turn) {
+    Find<QSpinBox>(lab, "Seed")->setValue(turn % 2 == 0 ? 2 : 3);
+  });
+}
+BENCHMARK(BM_LabGuiStallSeed)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_LabGuiStallTarget(benchmark::State& state) {
+  GuiStall(state, [](vorlund::labwindow::LabWindow& lab, int turn) {
+    Find<QComboBox>(lab, "Target")->setCurrentIndex(turn % 2 == 0 ? 1 : 3);  // PR4, E2PR4
+  });
+}
+BENCHMARK(BM_LabGuiStallTarget)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

@@ -45,6 +45,10 @@ LAB_FIGURES = [
     ("lab update per SNR step (block, eye of 20,000 bits)", "BM_LabSnrStep", 0.25),
     ("the same with the readback and eye painted", "BM_LabSnrStepPainted", 0.25),
     ("the same, CPU of every thread (Qt's painting workers)", "BM_LabSnrStepPainted/process_time", 0.25),
+    # The GUI thread's longest busy stretch per control change, with a worker computing the pictures.
+    ("lab GUI stall per SNR step, all views at 1280 x 800", "BM_LabGuiStallSnr/manual_time", 0.5),
+    ("lab GUI stall per seed change", "BM_LabGuiStallSeed/manual_time", 0.5),
+    ("lab GUI stall per target change", "BM_LabGuiStallTarget/manual_time", 0.5),
 ]
 
 PROCESS_FIGURES = [

@@ -9,16 +9,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "labengine/detect/distance.h"
 #include "labengine/detect/theory.h"
-#include "labengine/errors.h"
-#include "labengine/model/noise.h"
+#include "labengine/pictures/ber_curves.h"
 #include "labwindow/plot_frame.h"
 
 namespace vorlund::labwindow {
 namespace {
 
-constexpr double kBerFloor = 1e-9;
+constexpr double kDefaultFloor = 1e-9;
+constexpr double kLowestFloor = 1e-15;
 constexpr int kTheorySteps = 120;
 
 void DrawMarker(QPainter& painter, QPointF at, int shape, double size) {
@@ -43,15 +42,6 @@ void DrawMarker(QPainter& painter, QPointF at, int shape, double size) {
       painter.drawPolygon(diamond, 4);
     }
   }
-}
-
-std::vector<QPointF> Curve(double snr_min, double snr_max, const auto& ber_at) {
-  std::vector<QPointF> values;
-  for (int i = 0; i <= kTheorySteps; ++i) {
-    const double snr = snr_min + (snr_max - snr_min) * i / kTheorySteps;
-    values.emplace_back(snr, ber_at(snr));
-  }
-  return values;
 }
 
 }  // namespace
@@ -80,74 +70,200 @@ QString SeriesLabel(const BerSeries& series) {
 
 void AddTheory(BerChart& chart, const std::vector<lab::Target>& targets,
                const std::vector<lab::Variant>& variants) {
-  for (std::size_t t = 0; t < targets.size(); ++t) {
-    const lab::Target& target = targets[t];
-    const QString name = QString::fromStdString(target.name);
-    const QColor colour = SeriesColour(t);
-    for (bool precoder : {true, false}) {
-      const bool viterbi_wanted = std::any_of(variants.begin(), variants.end(), [&](const lab::Variant& v) {
-        return v.detector == lab::DetectorKind::kViterbi && v.precoder == precoder;
-      });
-      if (!viterbi_wanted) continue;
-      try {
-        lab::CheckVariant(target, {lab::DetectorKind::kViterbi, precoder});
-      } catch (const lab::InputError&) {
-        continue;
+  chart.targets = targets;
+  for (const lab::TheoryCurve& curve :
+       lab::TheoryCurves(targets, variants, chart.snr_min, chart.snr_max, kTheorySteps)) {
+    const QString name = QString::fromStdString(targets[curve.target_index].name);
+    BerLine line{{}, {}, SeriesColour(curve.target_index), Qt::SolidLine, {}};
+    for (const lab::CurvePoint& point : curve.points) line.values.emplace_back(point.snr_db, point.ber);
+    switch (curve.kind) {
+      case lab::CurveKind::kDominantEvents: {
+        const lab::DistanceResult& distance = *curve.distance;
+        line.kind = curve.precoder ? QObject::tr("Viterbi, precoder: dominant events")
+                                   : QObject::tr("Viterbi: dominant events");
+        line.style = curve.precoder ? Qt::DashLine : Qt::DashDotLine;
+        chart.notes << QObject::tr("%1%2: d²min = %3, matched-filter bound Σh² = %4, multiplicity %5")
+                           .arg(name,
+                                curve.precoder ? QObject::tr(" (precoder)") : QObject::tr(" (no precoder)"))
+                           .arg(distance.squared_minimum)
+                           .arg(distance.matched_filter_bound)
+                           .arg(distance.multiplicity, 0, 'g', 4);
+        break;
       }
-      const lab::DistanceResult distance = lab::MinimumDistance(target, precoder);
-      chart.lines.push_back({QObject::tr("%1 Viterbi%2: dominant events")
-                                 .arg(name, precoder ? QObject::tr(", precoder") : QString()),
-                             colour, precoder ? Qt::DashLine : Qt::DashDotLine,
-                             Curve(chart.snr_min, chart.snr_max,
-                                   [&](double snr) { return lab::DominantEventBer(distance, snr); })});
-      chart.notes << QObject::tr("%1%2: d²min = %3, matched-filter bound Σh² = %4, multiplicity %5")
-                         .arg(name, precoder ? QObject::tr(" (precoder)") : QObject::tr(" (no precoder)"))
-                         .arg(distance.squared_minimum)
-                         .arg(distance.matched_filter_bound)
-                         .arg(distance.multiplicity, 0, 'g', 4);
+      case lab::CurveKind::kThresholdExact:
+        line.kind = QObject::tr("threshold, precoder: exact");
+        break;
+      case lab::CurveKind::kMatchedFilterBound:
+        line.kind = QObject::tr("matched-filter bound");
+        line.style = Qt::DotLine;
+        break;
     }
-    const bool threshold_wanted = std::any_of(variants.begin(), variants.end(), [](const lab::Variant& v) {
-      return v.detector == lab::DetectorKind::kThreshold && v.precoder;
-    });
-    if (threshold_wanted) {
-      try {
-        lab::CheckVariant(target, {lab::DetectorKind::kThreshold, true});
-        chart.lines.push_back({QObject::tr("%1 threshold, precoder: exact").arg(name), colour, Qt::SolidLine,
-                               Curve(chart.snr_min, chart.snr_max,
-                                     [&](double snr) { return lab::ThresholdBerExact(target, snr); })});
-      } catch (const lab::InputError&) {
-        // No closed form for this target: its measured points stand alone.
-      }
-    }
-    // The bound a single isolated bit error sets: no detector does better.
-    const double energy = target.energy();
-    chart.lines.push_back({QObject::tr("%1 matched-filter bound").arg(name), colour, Qt::DotLine,
-                           Curve(chart.snr_min, chart.snr_max, [&](double snr) {
-                             return lab::GaussianQ(std::sqrt(energy) / (2.0 * lab::SigmaFromSnrDb(snr)));
-                           })});
+    line.label = QStringLiteral("%1 %2").arg(name, line.kind);
+    chart.lines.push_back(std::move(line));
   }
 }
 
-void PaintBerChart(QPainter& painter, const QRectF& area, const BerChart& chart, const QPalette& palette) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QFontMetricsF metrics(painter.font());
-  const double line = metrics.height();
-  const QColor text = palette.color(QPalette::Text);
-  const double notes_height = line * (static_cast<double>(chart.notes.size()) + 0.4);
-  const PlotFrame frame(area.adjusted(0, 0, 0, -notes_height), metrics,
-                        Axis{chart.snr_min, chart.snr_max, false, QObject::tr("SNR (dB) = 10 log10(1/σ²)")},
-                        Axis{kBerFloor, 1.0, true, QObject::tr("bit error rate")});
-  painter.fillRect(area, palette.color(QPalette::Base));
-  frame.drawGrid(painter, palette.color(QPalette::Mid), text);
+namespace {
 
-  painter.save();
-  painter.setClipRect(frame.plot());
+// The lowest decade the picture needs: one below the lowest measured point, interval end or bound.
+double BerFloor(const BerChart& chart) {
+  double lowest = 1.0;
+  bool any = false;
+  for (const BerSeries& series : chart.series) {
+    for (const lab::PointResult& point : series.points) {
+      const lab::Interval ci = point.confidence();
+      const double low = point.bit_errors > 0 ? (ci.lower > 0.0 ? ci.lower : point.ber()) : ci.upper;
+      if (low > 0.0) lowest = std::min(lowest, low);
+      any = true;
+    }
+  }
+  if (!any) return kDefaultFloor;
+  return std::clamp(std::pow(10.0, std::floor(std::log10(lowest)) - 1.0), kLowestFloor, 1e-3);
+}
+
+std::vector<BerLayout::LegendEntry> LegendEntries(const BerChart& chart) {
+  using Entry = BerLayout::LegendEntry;
+  std::vector<Entry> entries;
+  for (std::size_t t = 0; t < chart.targets.size(); ++t)
+    entries.push_back({Entry::Sample::kColour, QString::fromStdString(chart.targets[t].name), SeriesColour(t),
+                       0, Qt::SolidLine});
+  std::vector<lab::Variant> variants;
+  bool bound = false;
+  for (const BerSeries& series : chart.series) {
+    if (std::find(variants.begin(), variants.end(), series.variant) == variants.end()) {
+      variants.push_back(series.variant);
+      entries.push_back({Entry::Sample::kMarker,
+                         VariantLabel(series.variant),
+                         {},
+                         MarkerShape(series.variant),
+                         Qt::SolidLine});
+    }
+    for (const lab::PointResult& point : series.points) bound = bound || point.bit_errors == 0;
+  }
+  QStringList kinds;
+  for (const BerLine& line : chart.lines) {
+    if (kinds.contains(line.kind)) continue;
+    kinds << line.kind;
+    entries.push_back({Entry::Sample::kLine, line.kind, {}, 0, line.style});
+  }
+  if (bound)
+    entries.push_back(
+        {Entry::Sample::kBound, QObject::tr("no errors: 95 % upper bound"), {}, 0, Qt::SolidLine});
+  return entries;
+}
+
+// How many of the picture's samples fall inside `box`: a legend goes where this is least.
+int Covered(const PlotFrame& frame, const BerChart& chart, const QRectF& box, double floor) {
+  int covered = 0;
+  for (const BerLine& line : chart.lines)
+    for (const QPointF& v : line.values)
+      covered += v.y() >= floor && box.contains(frame.map(v.x(), std::min(v.y(), 1.0))) ? 1 : 0;
+  for (const BerSeries& series : chart.series)
+    for (const lab::PointResult& point : series.points)
+      covered += box.contains(frame.map(point.snr_db, std::max(point.ber(), floor))) ? 4 : 0;
+  return covered;
+}
+
+Axis SnrAxis(const BerChart& chart) {
+  return Axis{chart.snr_min, chart.snr_max, false, QObject::tr("SNR (dB) = 10 log10(1/σ²), σ per sample")};
+}
+
+Axis BerAxis(double floor) {
+  return Axis{floor, 1.0, true, QObject::tr("bit error rate")};
+}
+
+}  // namespace
+
+BerLayout LayOutBerChart(const QRectF& area, const BerChart& chart, const QFontMetricsF& metrics) {
+  BerLayout layout;
+  layout.area = area;
+  layout.ber_floor = BerFloor(chart);
+  layout.legend_entries = LegendEntries(chart);
+  const double line = metrics.height();
+  const QString notes = chart.notes.join(QLatin1Char('\n'));
+  const double notes_height =
+      notes.isEmpty()
+          ? 0.0
+          : metrics.boundingRect(QRectF(0, 0, area.width(), 1e6), Qt::TextWordWrap, notes).height() +
+                line * 0.4;
+  layout.notes = QRectF(area.left(), area.bottom() - notes_height, area.width(), notes_height);
+
+  double legend_width = 0.0;
+  for (const BerLayout::LegendEntry& entry : layout.legend_entries)
+    legend_width = std::max(legend_width, metrics.horizontalAdvance(entry.text));
+  legend_width += line * 3.2;
+  const double legend_height = line * (static_cast<double>(layout.legend_entries.size()) + 0.6);
+  const QRectF above_notes = area.adjusted(0, 0, 0, -notes_height);
+
+  // Outside at the right where the plot stays wide; else in the plot's emptiest corner.
+  layout.legend_outside =
+      !layout.legend_entries.empty() && above_notes.width() - legend_width >= 0.6 * area.width();
+  const QRectF plot_area =
+      layout.legend_outside ? above_notes.adjusted(0, 0, -legend_width - line * 0.5, 0) : above_notes;
+  const PlotFrame frame(plot_area, metrics, SnrAxis(chart), BerAxis(layout.ber_floor));
+  layout.frame_area = plot_area;
+  layout.plot = frame.plot();
+  if (layout.legend_outside) {
+    layout.legend = QRectF(plot_area.right() + line * 0.5, layout.plot.top(), legend_width, legend_height);
+  } else if (!layout.legend_entries.empty()) {
+    const QRectF inset = layout.plot.adjusted(line * 0.4, line * 0.4, -line * 0.4, -line * 0.4);
+    const QRectF corners[] = {
+        QRectF(inset.right() - legend_width, inset.top(), legend_width, legend_height),     // upper right
+        QRectF(inset.left(), inset.bottom() - legend_height, legend_width, legend_height),  // lower left
+        QRectF(inset.right() - legend_width, inset.bottom() - legend_height, legend_width, legend_height),
+        QRectF(inset.left(), inset.top(), legend_width, legend_height),
+    };
+    int least = -1;
+    for (const QRectF& corner : corners) {
+      const int covered = Covered(frame, chart, corner, layout.ber_floor);
+      if (least < 0 || covered < least) {
+        least = covered;
+        layout.legend = corner;
+      }
+    }
+  }
+  layout.tick_labels = frame.labelBoxes(metrics);
+
+  // Markers shrink where points crowd, as at 0.1 dB steps, but stay visible.
+  const double span_db = std::max(chart.snr_max - chart.snr_min, 0.1);
+  double step_db = span_db;
+  for (const BerSeries& series : chart.series)
+    for (std::size_t i = 1; i < series.points.size(); ++i)
+      step_db =
+          std::min(step_db, std::max(std::abs(series.points[i].snr_db - series.points[i - 1].snr_db), 0.01));
+  layout.marker_size =
+      std::clamp(0.3 * layout.plot.width() * step_db / span_db, 2.0, std::max(2.0, line * 0.3));
+  for (const BerSeries& series : chart.series) {
+    for (const lab::PointResult& point : series.points) {
+      const lab::Interval ci = point.confidence();
+      BerLayout::Mark mark;
+      mark.series = &series;
+      mark.point = &point;
+      mark.bound = point.bit_errors == 0;
+      mark.at = frame.map(point.snr_db, mark.bound ? ci.upper : point.ber());
+      mark.bar_top = frame.mapY(ci.upper);
+      mark.bar_bottom = frame.mapY(std::max(ci.lower, layout.ber_floor));
+      layout.marks.push_back(mark);
+    }
+  }
+  return layout;
+}
+
+namespace {
+
+void DrawArrowDown(QPainter& painter, QPointF from, double length, double head) {
+  const QPointF tip = from + QPointF(0.0, length);
+  painter.drawLine(from, tip);
+  const QPointF arrow[] = {tip, tip + QPointF(-head, -head * 1.6), tip + QPointF(head, -head * 1.6)};
+  painter.drawPolygon(arrow, 3);
+}
+
+void DrawLines(QPainter& painter, const PlotFrame& frame, const BerChart& chart, double floor) {
   for (const BerLine& curve : chart.lines) {
     QPainterPath path;
     bool open = false;
     for (const QPointF& v : curve.values) {
-      if (!(v.y() > kBerFloor * 1e-3)) {
+      if (!(v.y() > floor * 1e-2)) {
         open = false;
         continue;
       }
@@ -163,62 +279,89 @@ void PaintBerChart(QPainter& painter, const QRectF& area, const BerChart& chart,
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
   }
+}
+
+void DrawMarks(QPainter& painter, const BerLayout& layout) {
+  const double size = layout.marker_size;
+  for (const BerLayout::Mark& mark : layout.marks) {
+    const QColor colour = SeriesColour(mark.series->target_index);
+    const double x = mark.at.x();
+    painter.setPen(QPen(colour, 1.2));
+    if (mark.bound) {
+      // Nothing seen: the BER lies below the interval's upper end, so an arrow points down from it.
+      painter.setBrush(colour);
+      DrawArrowDown(painter, mark.at, size * 2.0 + 6.0, std::max(2.0, size * 0.7));
+      painter.setBrush(Qt::NoBrush);
+    } else {
+      painter.drawLine(QPointF(x, mark.bar_top), QPointF(x, mark.bar_bottom));
+      painter.drawLine(QPointF(x - size, mark.bar_top), QPointF(x + size, mark.bar_top));
+      painter.drawLine(QPointF(x - size, mark.bar_bottom), QPointF(x + size, mark.bar_bottom));
+      // Cut short: the marker stays hollow.
+      painter.setBrush(mark.point->partial() ? QBrush(Qt::NoBrush) : QBrush(colour));
+    }
+    DrawMarker(painter, mark.at, MarkerShape(mark.series->variant), size);
+  }
+}
+
+void DrawLegend(QPainter& painter, const BerLayout& layout, const QPalette& palette) {
+  if (layout.legend_entries.empty()) return;
+  const QFontMetricsF metrics(painter.font());
+  const double line = metrics.height();
+  const QColor text = palette.color(QPalette::Text);
+  QColor backing = palette.color(QPalette::Base);
+  backing.setAlpha(layout.legend_outside ? 255 : 225);
+  painter.fillRect(layout.legend, backing);
   const double size = std::max(3.0, line * 0.28);
-  for (const BerSeries& series : chart.series) {
-    const QColor colour = SeriesColour(series.target_index);
-    for (const lab::PointResult& point : series.points) {
-      const lab::Interval ci = point.confidence();
-      const double x = frame.mapX(point.snr_db);
-      painter.setPen(QPen(colour, 1.2));
-      painter.drawLine(QPointF(x, frame.mapY(std::max(ci.lower, kBerFloor * 1e-3))),
-                       QPointF(x, frame.mapY(ci.upper)));
-      painter.drawLine(QPointF(x - size, frame.mapY(ci.upper)), QPointF(x + size, frame.mapY(ci.upper)));
-      if (ci.lower > 0.0)
-        painter.drawLine(QPointF(x - size, frame.mapY(ci.lower)), QPointF(x + size, frame.mapY(ci.lower)));
-      // No errors seen, or cut short: the marker stays hollow; with no errors only the bar's top says much.
-      painter.setBrush(point.bit_errors > 0 && !point.partial() ? QBrush(colour) : QBrush(Qt::NoBrush));
-      DrawMarker(painter, frame.map(point.snr_db, std::max(point.ber(), kBerFloor)),
-                 MarkerShape(series.variant), size);
-    }
-  }
-  painter.restore();
-
-  // Legend: measured series first, then the lines, in the plot's lower left corner.
-  QStringList entries;
-  for (const BerSeries& series : chart.series) entries << SeriesLabel(series);
-  for (const BerLine& curve : chart.lines) entries << curve.label;
-  const auto measured = static_cast<int>(chart.series.size());
-  double width = 0.0;
-  for (const QString& e : entries) width = std::max(width, metrics.horizontalAdvance(e));
-  const QRectF legend(frame.plot().left() + line * 0.4,
-                      frame.plot().bottom() - line * (static_cast<double>(entries.size()) + 0.6) - line * 0.4,
-                      width + line * 3.0, line * (static_cast<double>(entries.size()) + 0.6));
-  if (!entries.isEmpty() && legend.top() > frame.plot().top()) {
-    QColor backing = palette.color(QPalette::Base);
-    backing.setAlpha(220);
-    painter.fillRect(legend, backing);
-    for (int i = 0; i < entries.size(); ++i) {
-      const double y = legend.top() + line * (i + 0.8);
-      const QPointF sample(legend.left() + line * 1.1, y - metrics.ascent() / 3.0);
-      if (i < measured) {
-        const BerSeries& series = chart.series[static_cast<std::size_t>(i)];
-        painter.setPen(QPen(SeriesColour(series.target_index), 1.2));
-        painter.setBrush(SeriesColour(series.target_index));
-        DrawMarker(painter, sample, MarkerShape(series.variant), size);
-      } else {
-        const BerLine& curve = chart.lines[static_cast<std::size_t>(i - measured)];
-        painter.setPen(QPen(curve.colour, 1.5, curve.style));
+  for (std::size_t i = 0; i < layout.legend_entries.size(); ++i) {
+    const BerLayout::LegendEntry& entry = layout.legend_entries[i];
+    const double y = layout.legend.top() + line * (static_cast<double>(i) + 0.8);
+    const QPointF sample(layout.legend.left() + line * 1.2, y - metrics.ascent() / 3.0);
+    switch (entry.sample) {
+      case BerLayout::LegendEntry::Sample::kColour:
+        painter.fillRect(QRectF(sample - QPointF(line * 0.8, line * 0.25), QSizeF(line * 1.6, line * 0.5)),
+                         entry.colour);
+        break;
+      case BerLayout::LegendEntry::Sample::kMarker:
+        painter.setPen(QPen(text, 1.2));
+        painter.setBrush(text);
+        DrawMarker(painter, sample, entry.shape, size);
+        break;
+      case BerLayout::LegendEntry::Sample::kLine:
+        painter.setPen(QPen(text, 1.5, entry.style));
         painter.drawLine(sample - QPointF(line * 0.8, 0), sample + QPointF(line * 0.8, 0));
-      }
-      painter.setPen(text);
-      painter.drawText(QPointF(legend.left() + line * 2.4, y), entries[i]);
+        break;
+      case BerLayout::LegendEntry::Sample::kBound:
+        painter.setPen(QPen(text, 1.2));
+        painter.setBrush(text);
+        DrawArrowDown(painter, sample - QPointF(0.0, line * 0.35), line * 0.7, 3.0);
+        break;
     }
+    painter.setPen(text);
+    painter.drawText(QPointF(layout.legend.left() + line * 2.6, y), entry.text);
   }
+}
 
+}  // namespace
+
+void PaintBerChart(QPainter& painter, const QRectF& area, const BerChart& chart, const QPalette& palette) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QFontMetricsF metrics(painter.font());
+  const BerLayout layout = LayOutBerChart(area, chart, metrics);
+  const QColor text = palette.color(QPalette::Text);
+  painter.fillRect(area, palette.color(QPalette::Base));
+  // The frame the layout measured: its plot is layout.plot.
+  const PlotFrame frame(layout.frame_area, metrics, SnrAxis(chart), BerAxis(layout.ber_floor));
+  frame.drawGrid(painter, palette.color(QPalette::Mid), text);
+  painter.save();
+  painter.setClipRect(frame.plot());
+  DrawLines(painter, frame, chart, layout.ber_floor);
+  DrawMarks(painter, layout);
+  painter.restore();
+  DrawLegend(painter, layout, palette);
   painter.setPen(text);
-  for (int i = 0; i < chart.notes.size(); ++i)
-    painter.drawText(QPointF(area.left() + line * 0.4, area.bottom() - notes_height + line * (i + 1)),
-                     chart.notes[i]);
+  painter.drawText(layout.notes.adjusted(metrics.height() * 0.4, metrics.height() * 0.2, 0, 0),
+                   Qt::TextWordWrap, chart.notes.join(QLatin1Char('\n')));
   painter.restore();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -10,9 +11,9 @@
 #include "labengine/model/target.h"
 #include "labengine/sweep/sweep.h"
 
+class QFontMetricsF;
 class QPainter;
 class QPalette;
-class QRectF;
 
 namespace vorlund::labwindow {
 
@@ -24,9 +25,10 @@ struct BerSeries {
   std::vector<lab::PointResult> points;
 };
 
-// One closed-form curve of BER against SNR in dB.
+// One closed-form curve of BER against SNR in dB: the target's colour, the kind's line style.
 struct BerLine {
-  QString label;
+  QString label;  // target and kind, for readers of the series' data
+  QString kind;   // the kind alone, as the legend names its line style
   QColor colour;
   Qt::PenStyle style = Qt::SolidLine;
   std::vector<QPointF> values;
@@ -34,11 +36,12 @@ struct BerLine {
 
 // Everything the BER picture shows, so the window and the PNG and SVG exports draw the same thing.
 struct BerChart {
-  double snr_min = 0.0;
-  double snr_max = 12.0;
+  double snr_min = 6.0;
+  double snr_max = 18.0;
   std::vector<BerSeries> series;
   std::vector<BerLine> lines;
-  QStringList notes;  // d²min and the matched-filter bound of each target
+  std::vector<lab::Target> targets;  // by target_index
+  QStringList notes;                 // d²min and the matched-filter bound of each target
 };
 
 // A colour per target and a marker shape per variant, so overlaid curves read apart.
@@ -53,7 +56,40 @@ QString VariantLabel(const lab::Variant& variant);
 void AddTheory(BerChart& chart, const std::vector<lab::Target>& targets,
                const std::vector<lab::Variant>& variants);
 
-// Log-scale BER against SNR: points with their 95 % confidence bars, the closed-form lines, a legend.
+// Where each part of a BER picture goes in an area, worked out before anything is painted.
+struct BerLayout {
+  struct Mark {
+    const BerSeries* series = nullptr;
+    const lab::PointResult* point = nullptr;
+    QPointF at;  // the marker: the measured BER, or the interval's upper end for a point without errors
+    double bar_top = 0;  // the 95 % interval, in widget y
+    double bar_bottom = 0;
+    bool bound = false;  // no errors seen: an upper bound, an arrow down from `at`
+  };
+  struct LegendEntry {
+    enum class Sample { kColour, kMarker, kLine, kBound } sample = Sample::kColour;
+    QString text;
+    QColor colour;
+    int shape = 0;
+    Qt::PenStyle style = Qt::SolidLine;
+  };
+  QRectF area;
+  QRectF frame_area;  // the plot with its tick labels and captions
+  QRectF plot;
+  double ber_floor = 1e-9;  // the lowest decade shown
+  QRectF legend;
+  bool legend_outside = false;
+  std::vector<LegendEntry> legend_entries;
+  QRectF notes;
+  std::vector<QRectF> tick_labels;
+  std::vector<Mark> marks;
+  double marker_size = 3.0;
+};
+BerLayout LayOutBerChart(const QRectF& area, const BerChart& chart, const QFontMetricsF& metrics);
+
+// Log-scale BER against SNR: points with their 95 % Clopper-Pearson bars, points without errors as upper
+// bounds, the closed-form lines, a legend by colour (target), marker (detector) and line style (closed
+// form), and the distance notes wrapped under the plot.
 void PaintBerChart(QPainter& painter, const QRectF& area, const BerChart& chart, const QPalette& palette);
 
 }  // namespace vorlund::labwindow

@@ -38,6 +38,8 @@ class StatusLabel : public QLabel {
 
 constexpr QSize kExportSize{1200, 800};
 constexpr double kExportPixelRatio = 2.0;
+constexpr int kExportMargin = 24;
+constexpr int kExportTextPixels = 16;
 
 // Exports are printed and pasted into documents: dark text on white, whatever the desktop's theme.
 QPalette PrintPalette() {
@@ -46,6 +48,33 @@ QPalette PrintPalette() {
   palette.setColor(QPalette::Text, Qt::black);
   palette.setColor(QPalette::Mid, QColor(200, 200, 200));
   return palette;
+}
+
+// Text sized in pixels, not points: an SVG generator and an image count points at different resolutions,
+// and the two exports must read alike.
+QFont ExportFont(const QFont& base) {
+  QFont font = base;
+  font.setPixelSize(kExportTextPixels);
+  return font;
+}
+
+// The picture inside a margin of the export's own size, so the last tick label and point stay inside.
+void PaintExport(QPainter& painter, const BerChart& chart, const QFont& base) {
+  const QPalette palette = PrintPalette();
+  const QRectF whole(QPointF(0, 0), QSizeF(kExportSize));
+  painter.fillRect(whole, palette.color(QPalette::Base));
+  painter.setFont(ExportFont(base));
+  PaintBerChart(painter, whole.adjusted(kExportMargin, kExportMargin, -kExportMargin, -kExportMargin), chart,
+                palette);
+}
+
+bool Runs(const lab::Target& target, const lab::Variant& variant) {
+  try {
+    lab::CheckVariant(target, variant);
+    return true;
+  } catch (const lab::InputError&) {
+    return false;
+  }
 }
 
 bool Commit(QSaveFile& file, const QString& path, QString* error) {
@@ -212,14 +241,26 @@ BerPanel::BerPanel(QWidget* parent)
   connect(export_svg_, &QPushButton::clicked, this, [this] {
     exportWithDialog(tr("SVG images (*.svg)"), QStringLiteral("svg"), &BerPanel::exportSvg);
   });
+  for (const auto& [box, target] : other_targets_)
+    connect(box, &QCheckBox::toggled, this, &BerPanel::updateButtons);
+  for (QDoubleSpinBox* box : {snr_from_, snr_to_})
+    connect(box, &QDoubleSpinBox::valueChanged, this, &BerPanel::updateButtons);
   setLabTarget(lab_target_, seed_);
-  updateButtons();
 }
 
 void BerPanel::setLabTarget(const lab::Target& target, std::uint64_t seed) {
   lab_target_ = target;
   seed_ = seed;
   lab_target_box_->setText(tr("the lab's target, %1").arg(QString::fromStdString(target.name)));
+  updateButtons();
+}
+
+std::vector<lab::Target> BerPanel::chosenTargets() const {
+  std::vector<lab::Target> targets{lab_target_};
+  for (const auto& [box, target] : other_targets_)
+    if (box->isChecked() && std::find(targets.begin(), targets.end(), target) == targets.end())
+      targets.push_back(target);
+  return targets;
 }
 
 bool BerPanel::running() const {
@@ -246,10 +287,7 @@ std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why) const 
   for (long tenths = first; tenths <= last; tenths += stride)
     snrs.push_back(static_cast<double>(tenths) / 10.0);
 
-  std::vector<lab::Target> targets{lab_target_};
-  for (const auto& [box, target] : other_targets_)
-    if (box->isChecked() && std::find(targets.begin(), targets.end(), target) == targets.end())
-      targets.push_back(target);
+  const std::vector<lab::Target> targets = chosenTargets();
   QStringList skipped;
   for (const lab::Target& target : targets) {
     lab::SweepParameters parameters;
@@ -258,12 +296,10 @@ std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why) const 
     parameters.variants.clear();
     for (const auto& [box, variant] : variants_) {
       if (!box->isChecked()) continue;
-      try {
-        lab::CheckVariant(target, variant);
+      if (Runs(target, variant))
         parameters.variants.push_back(variant);
-      } catch (const lab::InputError&) {
+      else
         skipped << tr("%1 %2").arg(QString::fromStdString(target.name), VariantLabel(variant));
-      }
     }
     if (parameters.variants.empty()) continue;
     parameters.seed = seed_;
@@ -287,8 +323,9 @@ void BerPanel::startSweep() {
   if (sweeps.empty()) return;
 
   chart_ = BerChart{};
-  chart_.snr_min = sweeps.front().snr_db.front();
-  chart_.snr_max = std::max(sweeps.front().snr_db.back(), chart_.snr_min + 1.0);
+  // The axis spans the range asked for, whether or not the step lands on its upper end.
+  chart_.snr_min = snr_from_->value();
+  chart_.snr_max = std::max(snr_to_->value(), chart_.snr_min + 0.1);
   std::vector<lab::Target> targets;
   std::vector<lab::Variant> all_variants;
   for (std::size_t t = 0; t < sweeps.size(); ++t) {
@@ -354,6 +391,21 @@ void BerPanel::updateButtons() {
   export_csv_->setEnabled(!busy && any_points);
   export_png_->setEnabled(!busy && !chart_.series.empty());
   export_svg_->setEnabled(!busy && !chart_.series.empty());
+  // A detector is offered only while some chosen target runs it, so none is skipped without a word.
+  const std::vector<lab::Target> targets = chosenTargets();
+  for (const auto& [box, offered] : variants_) {
+    const lab::Variant& variant = offered;
+    const bool runs = std::any_of(targets.begin(), targets.end(),
+                                  [&](const lab::Target& target) { return Runs(target, variant); });
+    box->setEnabled(runs);
+    box->setToolTip(runs ? QString() : tr("Runs on none of the chosen targets."));
+  }
+  // Before any sweep the empty chart's axis shows the range the controls set.
+  if (!busy && chart_.series.empty()) {
+    chart_.snr_min = snr_from_->value();
+    chart_.snr_max = std::max(snr_to_->value(), chart_.snr_min + 0.1);
+    plot_->update();
+  }
 }
 
 bool BerPanel::exportCsv(const QString& path, QString* error) const {
@@ -369,8 +421,7 @@ bool BerPanel::exportPng(const QString& path, QString* error) const {
   image.setDevicePixelRatio(kExportPixelRatio);
   {
     QPainter painter(&image);
-    painter.setFont(font());
-    PaintBerChart(painter, QRectF(QPointF(0, 0), QSizeF(kExportSize)), chart_, PrintPalette());
+    PaintExport(painter, chart_, font());
   }
   QSaveFile file(path);
   if (!Open(file, path, error)) return false;
@@ -392,8 +443,7 @@ bool BerPanel::exportSvg(const QString& path, QString* error) const {
   svg.setTitle(tr("Vorlund BER curve"));
   {
     QPainter painter(&svg);
-    painter.setFont(font());
-    PaintBerChart(painter, QRectF(QPointF(0, 0), QSizeF(kExportSize)), chart_, PrintPalette());
+    PaintExport(painter, chart_, font());
   }
   return Commit(file, path, error);
 }

@@ -71,7 +71,9 @@ class BerPanel : public QWidget {
   void onPoint(int sweep, const lab::PointResult& point);
   void onProgress(double fraction, double seconds_left);
   void onFinished(bool cancelled, const QString& message);
+  // The buttons and detector boxes that fit the panel's state, and the empty chart's axis.
   void updateButtons();
+  std::vector<lab::Target> chosenTargets() const;
   void exportWithDialog(const QString& filter, const QString& suffix,
                         bool (BerPanel::*write)(const QString&, QString*) const);
 

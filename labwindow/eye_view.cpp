@@ -6,8 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "labengine/model/noise.h"
-#include "labwindow/eye_density.h"
+#include "labengine/pictures/eye_density.h"
 #include "labwindow/lab_model.h"
 #include "labwindow/plot_frame.h"
 
@@ -46,7 +45,7 @@ double LogHits(std::uint32_t hits) {
 
 }  // namespace
 
-QImage EyeImage(const EyeDensity& density) {
+QImage EyeImage(const lab::EyeDensity& density) {
   QImage image(density.columns(), density.rows(), QImage::Format_Indexed8);
   static const QVector<QRgb> table = EyeColourTable();
   image.setColorTable(table);
@@ -62,54 +61,83 @@ QImage EyeImage(const EyeDensity& density) {
   return image;
 }
 
-EyeView::EyeView(const LabModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+EyeView::EyeView(LabFrame frame, QWidget* parent) : PictureView(std::move(frame), parent) {
   setAccessibleName(tr("Eye diagram"));
   setAccessibleDescription(tr("Density of the noisy readback folded over two bit periods"));
-  setBackgroundRole(QPalette::Base);
-  setAutoFillBackground(true);
-  refresh();
-}
-
-void EyeView::refresh() {
-  image_ = EyeImage(model_.eye());
-  update();
 }
 
 void EyeView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const EyeDensity& eye = model_.eye();
+  const LabPictures& p = pictures();
+  const lab::EyeDensity& eye = p.eye;
   const QFontMetricsF metrics(font());
   const double line = metrics.height();
   const QColor text = palette().color(QPalette::Text);
-  const PlotFrame frame(QRectF(rect()).adjusted(0, line * 1.4, 0, 0), metrics,
+  const double scale_width = metrics.horizontalAdvance(QStringLiteral("100000")) + line * 1.6;
+  const PlotFrame frame(QRectF(rect()).adjusted(0, line * 2.4, -scale_width, 0), metrics,
                         Axis{-1.0, 1.0, false, tr("time from the sampling instant (bit periods)")},
                         Axis{eye.bottom(), eye.top(), false, tr("value")});
-  const StillKey still{model_.levels(), model_.thresholds(), eye.top(), eye.bottom()};
-  painter.drawImage(QPointF(0.0, 0.0), under_.layer(*this, painter, still, true,
-                                                    [&](QPainter& layer) { frame.drawLabels(layer, text); }));
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(frame.plot(), image_);
-  painter.drawImage(QPointF(0.0, 0.0), over_.layer(*this, painter, still, false, [&](QPainter& layer) {
-    frame.drawGridLines(layer, QColor(255, 255, 255, 40), text);
-    layer.setRenderHint(QPainter::Antialiasing);
-    layer.setClipRect(frame.plot());
-    layer.setPen(QPen(QColor(255, 255, 255, 200), 1.0, Qt::DashLine));
-    for (double level : model_.levels()) layer.drawLine(frame.map(-1.0, level), frame.map(1.0, level));
-    layer.setPen(QPen(colours::kVermillion, 2.0, Qt::DashDotLine));
-    for (double threshold : model_.thresholds())
-      layer.drawLine(frame.map(-1.0, threshold), frame.map(1.0, threshold));
-    layer.setPen(QPen(QColor(255, 255, 255, 120), 1.0, Qt::DotLine));
-    layer.drawLine(frame.map(0.0, eye.bottom()), frame.map(0.0, eye.top()));
+  const StillKey still{p.levels, p.thresholds, eye.top(), eye.bottom(), eye.maxHits()};
+  painter.drawImage(QPointF(0.0, 0.0), under_.layer(*this, painter, still, true, [&](QPainter& layer) {
+    frame.drawLabels(layer, text);
+    drawScale(
+        layer,
+        QRectF(frame.plot().right() + line * 0.6, frame.plot().top(), line * 0.8, frame.plot().height()),
+        eye.maxHits());
   }));
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(frame.plot(), PictureView::frame().eye_image);
+  StillKey marks = still;
+  marks.most = 0;  // the marks do not change with the density's counts
+  painter.drawImage(QPointF(0.0, 0.0), over_.layer(*this, painter, marks, false,
+                                                   [&](QPainter& layer) { drawMarks(layer, frame); }));
 
   painter.setPen(text);
-  const QString caption = tr("%1 traces, σ = %2; white dashes: noiseless levels%3")
-                              .arg(eye.traces())
-                              .arg(lab::SigmaFromSnrDb(model_.settings().snr_db), 0, 'f', 3)
-                              .arg(model_.thresholds().empty() ? tr("; no threshold detector for this target")
-                                                               : tr("; red: thresholds"));
-  painter.drawText(QRectF(0, 0, width(), line * 1.4), Qt::AlignCenter,
-                   metrics.elidedText(caption, Qt::ElideRight, width()));
+  const QString first = tr("%1 traces, σ = %2 per sample, noise band-limited like the signal")
+                            .arg(eye.traces())
+                            .arg(p.block.sigma, 0, 'f', 3);
+  const QString second = p.thresholds.empty()
+                             ? tr("white dashes: noiseless levels; no threshold detector here")
+                             : tr("white dashes: noiseless levels; red: the slicer's thresholds");
+  const double w = width();
+  painter.drawText(QRectF(0, 0, w, line * 1.1), Qt::AlignCenter,
+                   metrics.elidedText(first, Qt::ElideRight, w));
+  painter.drawText(QRectF(0, line * 1.1, w, line * 1.1), Qt::AlignCenter,
+                   metrics.elidedText(second, Qt::ElideRight, w));
+}
+
+// The colour ramp on the same log scale as the cells, from one hit at the bottom to the most at the top.
+void EyeView::drawScale(QPainter& painter, const QRectF& bar, std::uint32_t most) const {
+  static const QVector<QRgb> table = EyeColourTable();
+  QImage ramp(1, 255, QImage::Format_RGB32);
+  for (int i = 0; i < 255; ++i) ramp.setPixel(0, i, table[255 - i]);
+  painter.drawImage(bar, ramp);
+  painter.setPen(palette().color(QPalette::Text));
+  painter.drawRect(bar);
+  const QFontMetricsF metrics(painter.font());
+  const double x = bar.right() + metrics.height() * 0.3;
+  painter.drawText(QPointF(x, bar.top() + metrics.ascent()),
+                   QString::number(std::max<std::uint32_t>(most, 1)));
+  painter.drawText(QPointF(x, bar.bottom()), QStringLiteral("1"));
+  painter.save();
+  painter.translate(x + metrics.ascent() * 0.2,
+                    bar.center().y() - metrics.horizontalAdvance(tr("hits (log)")) / 2.0);
+  painter.rotate(90.0);
+  painter.drawText(QPointF(0.0, 0.0), tr("hits (log)"));
+  painter.restore();
+}
+
+void EyeView::drawMarks(QPainter& painter, const PlotFrame& frame) const {
+  const LabPictures& p = pictures();
+  const QColor text = palette().color(QPalette::Text);
+  frame.drawGridLines(painter, QColor(255, 255, 255, 40), text);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setClipRect(frame.plot());
+  painter.setPen(QPen(QColor(255, 255, 255, 200), 1.0, Qt::DashLine));
+  for (double level : p.levels) painter.drawLine(frame.map(-1.0, level), frame.map(1.0, level));
+  painter.setPen(QPen(colours::kVermillion, 2.0, Qt::DashDotLine));
+  for (double threshold : p.thresholds)
+    painter.drawLine(frame.map(-1.0, threshold), frame.map(1.0, threshold));
 }
 
 }  // namespace vorlund::labwindow

@@ -1,53 +1,55 @@
 #include "labwindow/lab_model.h"
 
 #include <algorithm>
-#include <cmath>
-#include <set>
 
-#include "labengine/errors.h"
 #include "labengine/model/noise.h"
 #include "labengine/model/sources.h"
+#include "labengine/pictures/levels.h"
 
 namespace vorlund::labwindow {
 namespace {
 
-bool ThresholdFits(const lab::Target& target, bool precoder) {
-  try {
-    lab::CheckVariant(target, lab::Variant{lab::DetectorKind::kThreshold, precoder});
-    return true;
-  } catch (const lab::InputError&) {
-    return false;
-  }
+bool Stale(const std::atomic<bool>* stale) {
+  return stale != nullptr && stale->load(std::memory_order_relaxed);
 }
 
-std::vector<double> NoiselessLevels(const lab::Target& target) {
-  std::set<int> levels;
-  const int taps = static_cast<int>(target.coefficients.size());
-  for (int bits = 0; bits < (1 << taps); ++bits) {
-    int sum = 0;
-    for (int i = 0; i < taps; ++i)
-      if ((bits >> i) & 1) sum += target.coefficients[static_cast<std::size_t>(i)];
-    levels.insert(sum);
-  }
-  return {levels.begin(), levels.end()};
+void SetTarget(LabPictures& pictures) {
+  const LabSettings& s = pictures.settings;
+  pictures.thresholds = lab::SlicerThresholds(s.target, s.precoder);
+  pictures.threshold_available = !pictures.thresholds.empty();
+  pictures.levels = lab::NoiselessLevels(s.target);
+  pictures.response = lab::MagnitudeResponse(s.target, kResponsePoints);
+  pictures.nulls = lab::SpectrumNulls(s.target);
 }
 
-// Room above and below the noiseless extremes for the sinc overshoot and a good share of the noise.
-EyeDensity EyeGridFor(const std::vector<double>& levels) {
-  const double low = levels.front();
-  const double high = levels.back();
-  const double pad = 0.4 * (high - low) + 0.75;
-  return EyeDensity(kEyeColumns, kEyeRows, high + pad, low - pad);
+void SetBlock(LabPictures& pictures) {
+  const LabSettings& s = pictures.settings;
+  lab::ReadbackBlock& block = pictures.block;
+  block = lab::MakeReadback(s.target, s.precoder, LabModel::BlockData(s.run, s.block_bits), s.snr_db, s.seed);
+  const int gap = s.target.memory();
+  pictures.threshold_events.clear();
+  if (!block.threshold_decisions.empty())
+    pictures.threshold_events = lab::FindErrorEvents(block.data, block.threshold_decisions, gap);
+  pictures.viterbi_events = lab::FindErrorEvents(block.data, block.viterbi_decisions, gap);
+  pictures.true_states = lab::StatesAlong(block.written, gap);
+  pictures.viterbi_spans = lab::DivergentSpans(pictures.true_states, block.trellis.decided_states);
+  const auto [low, high] = std::minmax_element(block.clean_wave.begin(), block.clean_wave.end());
+  pictures.readback_range = lab::WaveRangeFor(*low, *high, block.sigma);
 }
 
 }  // namespace
 
-LabModel::LabModel(const LabSettings& settings)
-    : settings_(settings), eye_(kEyeColumns, kEyeRows, 1.0, -1.0) {
-  rebuildTarget();
-  rebuildBlock();
-  rebuildEyeTraces();
-  rebuildEye();
+LabModel::LabModel(const LabSettings& settings) {
+  auto first = std::make_shared<LabPictures>();
+  first->settings = settings;
+  SetTarget(*first);
+  SetBlock(*first);
+  rebuildTraces({settings.target, settings.precoder, settings.seed});
+  const double sigma = lab::SigmaFromSnrDb(settings.snr_db);
+  const lab::ValueRange range = lab::WaveRangeFor(clean_low_, clean_high_, sigma);
+  first->eye = lab::EyeDensity(kEyeColumns, kEyeRows, range.top, range.bottom);
+  first->eye.fold(traces_, sigma);
+  pictures_ = std::move(first);
 }
 
 std::vector<std::uint8_t> LabModel::BlockData(int run, int bits) {
@@ -61,48 +63,38 @@ std::vector<std::uint8_t> LabModel::BlockData(int run, int bits) {
   return data;
 }
 
-lab::DetectorKind LabModel::detector() const {
-  return threshold_available_ ? settings_.detector : lab::DetectorKind::kViterbi;
+void LabModel::rebuildTraces(const TracesKey& key) {
+  const lab::EyeWave wave = lab::MakeEyeWave(key.target, key.precoder, key.seed);
+  const auto [low, high] = std::minmax_element(wave.clean.begin(), wave.clean.end());
+  clean_low_ = *low;
+  clean_high_ = *high;
+  traces_ = lab::EyeFolder(wave);
+  traces_key_ = key;
 }
 
-void LabModel::setSettings(const LabSettings& settings) {
-  const bool target_changed = settings.target != settings_.target || settings.precoder != settings_.precoder;
-  const bool eye_changed =
-      target_changed || settings.seed != settings_.seed || settings.snr_db != settings_.snr_db;
-  const bool traces_changed = target_changed || settings.seed != settings_.seed;
-  settings_ = settings;
-  if (target_changed) rebuildTarget();
-  rebuildBlock();
-  if (traces_changed) rebuildEyeTraces();
-  if (eye_changed) rebuildEye();
-}
-
-void LabModel::rebuildTarget() {
-  threshold_available_ = ThresholdFits(settings_.target, settings_.precoder);
-  levels_ = NoiselessLevels(settings_.target);
-  thresholds_.clear();
-  if (threshold_available_) thresholds_ = {-0.5, 0.5};
-  response_ = lab::MagnitudeResponse(settings_.target, kResponsePoints);
-  eye_ = EyeGridFor(levels_);
-}
-
-void LabModel::rebuildBlock() {
-  const std::vector<std::uint8_t> data = BlockData(settings_.run, settings_.block_bits);
-  block_ = lab::MakeReadback(settings_.target, settings_.precoder, data, settings_.snr_db, settings_.seed);
-  const int gap = settings_.target.memory();
-  threshold_events_.clear();
-  if (!block_.threshold_decisions.empty())
-    threshold_events_ = lab::FindErrorEvents(block_.data, block_.threshold_decisions, gap);
-  viterbi_events_ = lab::FindErrorEvents(block_.data, block_.viterbi_decisions, gap);
-}
-
-void LabModel::rebuildEyeTraces() {
-  eye_traces_ = lab::EyeFolder(lab::MakeEyeWave(settings_.target, settings_.precoder, settings_.seed));
-}
-
-void LabModel::rebuildEye() {
-  eye_.clear();
-  eye_.fold(eye_traces_, lab::SigmaFromSnrDb(settings_.snr_db));
+bool LabModel::setSettings(const LabSettings& settings, const std::atomic<bool>* stale) {
+  const LabSettings& old = pictures_->settings;
+  if (settings == old) return true;
+  const bool target_changed = settings.target != old.target || settings.precoder != old.precoder;
+  const bool eye_changed = target_changed || settings.seed != old.seed || settings.snr_db != old.snr_db;
+  auto next = std::make_shared<LabPictures>(*pictures_);
+  next->settings = settings;
+  if (target_changed) SetTarget(*next);
+  SetBlock(*next);
+  if (eye_changed) {
+    const TracesKey key{settings.target, settings.precoder, settings.seed};
+    if (Stale(stale)) return false;
+    // A waveform built for a request that then went stale still serves the next one with the same key.
+    if (!(key == traces_key_)) rebuildTraces(key);
+    if (Stale(stale)) return false;
+    const double sigma = lab::SigmaFromSnrDb(settings.snr_db);
+    const lab::ValueRange range = lab::WaveRangeFor(clean_low_, clean_high_, sigma);
+    next->eye = lab::EyeDensity(kEyeColumns, kEyeRows, range.top, range.bottom);
+    next->eye.fold(traces_, sigma);
+  }
+  if (Stale(stale)) return false;
+  pictures_ = std::move(next);
+  return true;
 }
 
 }  // namespace vorlund::labwindow

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "labengine/detect/detectors.h"
 #include "labengine/detect/events.h"
 #include "labengine/model/target.h"
+#include "labengine/pictures/eye_density.h"
 #include "labengine/pictures/pictures.h"
-#include "labwindow/eye_density.h"
+#include "labengine/pictures/spectrum.h"
+#include "labengine/pictures/trellis_paths.h"
 
 namespace vorlund::labwindow {
 
@@ -26,55 +30,66 @@ struct LabSettings {
 inline constexpr int kMinBlockBits = 8;
 inline constexpr int kEyeColumns = 121;
 inline constexpr int kEyeRows = 120;
+inline constexpr int kResponsePoints = 257;
 
-// The pictures of the lab for one setting, computed by the engine: the block through the channel with
-// its decisions and trellis, the eye's density, |H(f)|. No Qt here, so a benchmark can time an update.
+// Everything the views show for one setting, computed by the engine and afterwards only read: the block
+// through the channel with its decisions and trellis, the eye's density, |H(f)| with its nulls.
+struct LabPictures {
+  LabSettings settings;
+  bool threshold_available = false;
+  lab::ReadbackBlock block;
+  lab::ValueRange readback_range;  // the block's waveforms with room for their noise
+  std::vector<lab::ErrorEvent> threshold_events;
+  std::vector<lab::ErrorEvent> viterbi_events;
+  std::vector<int> true_states;              // the trellis states of the written bits
+  std::vector<lab::PathSpan> viterbi_spans;  // where the decided path is apart from the true one
+  lab::EyeDensity eye{2, 2, 1.0, -1.0};
+  std::vector<double> levels;      // every noiseless sample value, lowest first
+  std::vector<double> thresholds;  // the slicer's; empty where the target has no threshold detector
+  std::vector<double> response;    // |H(f)| at kResponsePoints frequencies from 0 to 1/(2T)
+  std::vector<lab::SpectrumNull> nulls;
+
+  // The detector the controls chose, or the Viterbi where the threshold detector does not fit.
+  lab::DetectorKind detector() const {
+    return threshold_available ? settings.detector : lab::DetectorKind::kViterbi;
+  }
+};
+
+// Computes the lab's pictures and keeps what a later setting can reuse: a new SNR alone redraws the block
+// and refolds the eye's waveform instead of rebuilding 20,000 bits of it. No Qt here, so a benchmark can
+// time an update and a worker thread can own one.
 class LabModel {
  public:
   explicit LabModel(const LabSettings& settings = {});
 
-  const LabSettings& settings() const { return settings_; }
-  // Recomputes what the change touches; a new SNR alone redraws the block and the eye.
-  void setSettings(const LabSettings& settings);
+  const LabSettings& settings() const { return pictures_->settings; }
+  // Recomputes what the change touches. With `stale` given, gives up between stages once it reads true,
+  // keeping the pictures it had, and returns false.
+  bool setSettings(const LabSettings& settings, const std::atomic<bool>* stale = nullptr);
+  std::shared_ptr<const LabPictures> pictures() const { return pictures_; }
 
   // The block's data bits: the main window's run, continued by the next run's bits beyond 40.
   static std::vector<std::uint8_t> BlockData(int run, int bits);
 
-  bool thresholdAvailable() const { return threshold_available_; }
-  // The detector the controls chose, or the Viterbi where the threshold detector does not fit.
-  lab::DetectorKind detector() const;
-
-  const lab::ReadbackBlock& block() const { return block_; }
-  const std::vector<lab::ErrorEvent>& thresholdEvents() const { return threshold_events_; }
-  const std::vector<lab::ErrorEvent>& viterbiEvents() const { return viterbi_events_; }
-  const EyeDensity& eye() const { return eye_; }
-  // Every noiseless sample value the target can give, lowest first.
-  const std::vector<double>& levels() const { return levels_; }
-  // The slicer's thresholds; empty where the target has no threshold detector.
-  const std::vector<double>& thresholds() const { return thresholds_; }
-  // |H(f)| at evenly spaced frequencies from 0 to 1/(2T).
-  const std::vector<double>& response() const { return response_; }
+  const lab::ReadbackBlock& block() const { return pictures_->block; }
+  const lab::EyeDensity& eye() const { return pictures_->eye; }
 
  private:
-  void rebuildTarget();
-  void rebuildBlock();
-  void rebuildEyeTraces();
-  void rebuildEye();
+  // What the eye's waveform depends on.
+  struct TracesKey {
+    lab::Target target;
+    bool precoder = true;
+    std::uint64_t seed = 0;
+    friend bool operator==(const TracesKey&, const TracesKey&) = default;
+  };
 
-  LabSettings settings_;
-  bool threshold_available_ = false;
-  lab::ReadbackBlock block_;
-  std::vector<lab::ErrorEvent> threshold_events_;
-  std::vector<lab::ErrorEvent> viterbi_events_;
-  EyeDensity eye_;
-  // The eye's noiseless waveform and its noise at σ = 1, so an SNR step only folds them at the new σ
-  // instead of rebuilding 20,000 bits of waveform.
-  lab::EyeFolder eye_traces_;
-  std::vector<double> levels_;
-  std::vector<double> thresholds_;
-  std::vector<double> response_;
+  void rebuildTraces(const TracesKey& key);
+
+  std::shared_ptr<const LabPictures> pictures_;
+  TracesKey traces_key_;
+  lab::EyeFolder traces_;
+  double clean_low_ = 0.0;
+  double clean_high_ = 0.0;
 };
-
-inline constexpr int kResponsePoints = 257;
 
 }  // namespace vorlund::labwindow

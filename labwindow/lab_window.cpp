@@ -21,12 +21,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 #include "labengine/errors.h"
 #include "labengine/model/noise.h"
 #include "labengine/model/sources.h"
 #include "labwindow/ber_panel.h"
 #include "labwindow/eye_view.h"
+#include "labwindow/lab_worker.h"
 #include "labwindow/plot_frame.h"
 #include "labwindow/readback_view.h"
 #include "labwindow/response_view.h"
@@ -35,22 +37,21 @@
 namespace vorlund::labwindow {
 namespace {
 
-bool PrecoderFits(const lab::Target& target) {
+bool Runs(const lab::Target& target, const lab::Variant& variant) {
   try {
-    lab::CheckVariant(target, {lab::DetectorKind::kViterbi, true});
+    lab::CheckVariant(target, variant);
     return true;
   } catch (const lab::InputError&) {
     return false;
   }
 }
 
+bool PrecoderFits(const lab::Target& target) {
+  return Runs(target, {lab::DetectorKind::kViterbi, true});
+}
+
 bool ThresholdFits(const lab::Target& target, bool precoder) {
-  try {
-    lab::CheckVariant(target, {lab::DetectorKind::kThreshold, precoder});
-    return true;
-  } catch (const lab::InputError&) {
-    return false;
-  }
+  return Runs(target, {lab::DetectorKind::kThreshold, precoder});
 }
 
 QString TargetItemText(const lab::Target& target) {
@@ -58,53 +59,127 @@ QString TargetItemText(const lab::Target& target) {
       .arg(QString::fromStdString(target.name), QString::fromStdString(lab::FormatCoefficients(target)));
 }
 
+// A spin box that says when the typed number lies outside its range, where a plain one keeps the old value
+// without a word. The text stays as typed until the box loses focus.
+class BoundedSpinBox : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+  std::function<void(bool outside)> on_checked;
+
+ protected:
+  QValidator::State validate(QString& text, int& pos) const override {
+    QString digits = text;
+    digits.remove(suffix()).remove(prefix());
+    bool number = false;
+    const int value = locale().toInt(digits.trimmed(), &number);
+    const bool outside = number && (value < minimum() || value > maximum());
+    if (on_checked) on_checked(outside);
+    return outside ? QValidator::Intermediate : QSpinBox::validate(text, pos);
+  }
+};
+
+// Text that may come and go without moving the rows under it: it keeps room for `lines` lines.
+QLabel* MessageLabel(QWidget* parent, const QString& name, int lines) {
+  auto* label = new QLabel(parent);
+  label->setWordWrap(true);
+  label->setAccessibleName(name);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setMinimumHeight(lines * label->fontMetrics().lineSpacing());
+  QPalette warning = label->palette();
+  warning.setColor(QPalette::WindowText, colours::kWrong);
+  label->setPalette(warning);
+  return label;
+}
+
 }  // namespace
 
-LabWindow::LabWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+LabWindow::LabWindow(QWidget* parent) : QWidget(parent, Qt::Window), worker_(new LabWorker(wish_, this)) {
   setWindowTitle(tr("Vorlund Channel Lab"));
   setObjectName(QStringLiteral("channelLab"));
   setAccessibleName(tr("Channel Lab"));
   buildViews();
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(buildControls());
-  layout->addWidget(views_, 1);
-  apply(model_.settings());
+  layout->addWidget(stack_, 1);
+  connect(worker_, &LabWorker::ready, this, &LabWindow::onFrame);
+  showSettings(worker_->requested());
 
-  const QString views[] = {tr("Readback"), tr("Eye diagram"), tr("Trellis"), tr("Spectrum"), tr("BER curve")};
-  for (int i = 0; i < 5; ++i) {
-    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_1 + i)), this);
-    shortcut->setWhatsThis(views[i]);
+  for (int i = 0; i < static_cast<int>(views_.size()); ++i) {
+    auto* shortcut = new QShortcut(views_[static_cast<std::size_t>(i)].shortcut, this);
+    shortcut->setWhatsThis(views_[static_cast<std::size_t>(i)].title);
     connect(shortcut, &QShortcut::activated, this, [this, i] { showView(i); });
   }
   auto* close = new QShortcut(QKeySequence::Close, this);
   connect(close, &QShortcut::activated, this, &QWidget::close);
   const QRect available = screen()->availableGeometry();
-  resize(std::min(1180, available.width()), std::min(780, available.height()));
+  resize(std::min(1240, available.width()), std::min(760, available.height()));
+}
+
+LabWindow::~LabWindow() = default;
+
+const LabSettings& LabWindow::settings() const {
+  return worker_->requested();
+}
+
+const LabFrame& LabWindow::frame() const {
+  return worker_->frame();
+}
+
+bool LabWindow::caughtUp() const {
+  return worker_->caughtUp();
 }
 
 QWidget* LabWindow::buildControls() {
   auto* panel = new QWidget;
   auto* form = new QFormLayout(panel);
+  addTargetRows(panel, form);
+  addNoiseRows(panel, form);
+  addBlockRows(panel, form);
+  all_views_ = new QCheckBox(tr("&All views at once"), panel);
+  all_views_->setAccessibleName(tr("Show all views at once"));
+  form->addRow(all_views_);
+  auto* hint = new QLabel(tr("Alt+1 … Alt+%1 show the views.").arg(views_.size()), panel);
+  hint->setWordWrap(true);
+  form->addRow(hint);
+  connectControls();
 
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(panel);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(panel->sizeHint().width() + 24);
+  scroll->setMaximumWidth(panel->sizeHint().width() + 24);
+  scroll->setFrameShape(QFrame::NoFrame);
+  return scroll;
+}
+
+void LabWindow::addTargetRows(QWidget* panel, QFormLayout* form) {
   target_ = new QComboBox(panel);
   for (const lab::Target& target : lab::BuiltInTargets())
     target_->addItem(TargetItemText(target), QString::fromStdString(lab::FormatCoefficients(target)));
   target_->addItem(tr("Custom list"));
   target_->setAccessibleName(tr("Target"));
+  target_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  target_->setMinimumContentsLength(16);
   custom_ = new QLineEdit(panel);
   custom_->setPlaceholderText(tr("for example 1,2,0,-2,-1"));
   custom_->setAccessibleName(tr("Custom target coefficients"));
   custom_->setEnabled(false);
-  target_message_ = new QLabel(panel);
-  target_message_->setWordWrap(true);
-  target_message_->setAccessibleName(tr("Target message"));
-  QPalette warning = target_message_->palette();
-  warning.setColor(QPalette::WindowText, colours::kWrong);
-  target_message_->setPalette(warning);
-
+  target_message_ = MessageLabel(panel, tr("Target message"), 2);
   precoder_ = new QCheckBox(tr("&Precoder 1/(h(D) mod 2)"), panel);
   precoder_->setAccessibleName(tr("Precoder"));
 
+  auto* target_label = new QLabel(tr("&Target"), panel);
+  target_label->setBuddy(target_);
+  form->addRow(target_label, target_);
+  auto* custom_label = new QLabel(tr("C&ustom"), panel);
+  custom_label->setBuddy(custom_);
+  form->addRow(custom_label, custom_);
+  form->addRow(target_message_);
+  form->addRow(precoder_);
+}
+
+void LabWindow::addNoiseRows(QWidget* panel, QFormLayout* form) {
   snr_slider_ = new QSlider(Qt::Horizontal, panel);
   snr_slider_->setRange(kSnrTenthsMin, kSnrTenthsMax);
   snr_slider_->setSingleStep(1);
@@ -118,107 +193,106 @@ QWidget* LabWindow::buildControls() {
   snr_box_->setAccessibleName(tr("SNR"));
   sigma_ = new QLabel(panel);
   sigma_->setAccessibleName(tr("Noise standard deviation"));
-
   detector_ = new QComboBox(panel);
   detector_->addItem(tr("Threshold"), static_cast<int>(lab::DetectorKind::kThreshold));
   detector_->addItem(tr("Viterbi"), static_cast<int>(lab::DetectorKind::kViterbi));
   detector_->setAccessibleName(tr("Detector"));
 
-  seed_ = new QSpinBox(panel);
-  seed_->setRange(0, INT_MAX);
-  seed_->setAccessibleName(tr("Seed"));
-  block_bits_ = new QSpinBox(panel);
-  block_bits_->setRange(kMinBlockBits, lab::kMaxTrellisBits);
-  block_bits_->setSuffix(tr(" bits"));
-  block_bits_->setAccessibleName(tr("Block length"));
-  run_label_ = new QLabel(panel);
-  run_label_->setObjectName(QStringLiteral("runLabel"));
-  run_label_->setWordWrap(true);
-  run_label_->setAccessibleName(tr("Run"));
-
-  all_views_ = new QCheckBox(tr("&All views at once"), panel);
-  all_views_->setAccessibleName(tr("Show all views at once"));
-
   auto* snr_row = new QHBoxLayout;
   snr_row->addWidget(snr_slider_, 1);
   snr_row->addWidget(snr_box_);
-  auto add_row = [form, panel](const QString& caption, QWidget* field) {
-    auto* label = new QLabel(caption, panel);
-    label->setBuddy(field);
-    form->addRow(label, field);
-  };
-  add_row(tr("&Target"), target_);
-  add_row(tr("C&ustom"), custom_);
-  form->addRow(target_message_);
-  form->addRow(precoder_);
   auto* snr_label = new QLabel(tr("&SNR"), panel);
   snr_label->setBuddy(snr_slider_);
   form->addRow(snr_label, snr_row);
   form->addRow(QString(), sigma_);
-  add_row(tr("&Detector"), detector_);
-  add_row(tr("S&eed"), seed_);
-  add_row(tr("&Block length"), block_bits_);
-  form->addRow(run_label_);
-  form->addRow(all_views_);
-  form->addRow(new QLabel(tr("Alt+1 … Alt+5 show the views."), panel));
+  auto* detector_label = new QLabel(tr("&Detector"), panel);
+  detector_label->setBuddy(detector_);
+  form->addRow(detector_label, detector_);
+}
 
+void LabWindow::addBlockRows(QWidget* panel, QFormLayout* form) {
+  seed_ = new QSpinBox(panel);
+  seed_->setRange(0, INT_MAX);
+  seed_->setAccessibleName(tr("Seed"));
+  auto* block_bits = new BoundedSpinBox(panel);
+  block_bits->setRange(kMinBlockBits, lab::kMaxTrellisBits);
+  block_bits->setSuffix(tr(" bits"));
+  block_bits->setAccessibleName(tr("Block length"));
+  // "100" passes through "10" on its way: only the finished number counts.
+  block_bits->setKeyboardTracking(false);
+  block_message_ = MessageLabel(panel, tr("Block length message"), 1);
+  block_bits->on_checked = [this](bool outside) {
+    block_message_->setText(
+        outside ? tr("A block holds %1 to %2 bits.").arg(kMinBlockBits).arg(lab::kMaxTrellisBits)
+                : QString());
+  };
+  block_bits_ = block_bits;
+  run_label_ = new QLabel(panel);
+  run_label_->setObjectName(QStringLiteral("runLabel"));
+  run_label_->setWordWrap(true);
+  run_label_->setMinimumHeight(2 * run_label_->fontMetrics().lineSpacing());
+  run_label_->setAccessibleName(tr("Run"));
+
+  auto* seed_label = new QLabel(tr("S&eed"), panel);
+  seed_label->setBuddy(seed_);
+  form->addRow(seed_label, seed_);
+  auto* block_label = new QLabel(tr("&Block length"), panel);
+  block_label->setBuddy(block_bits_);
+  form->addRow(block_label, block_bits_);
+  form->addRow(block_message_);
+  form->addRow(run_label_);
+}
+
+void LabWindow::connectControls() {
+  const auto change = [this](auto edit) {
+    return [this, edit](auto value) {
+      LabSettings wish = wish_;
+      edit(wish, value);
+      choose(wish);
+    };
+  };
   connect(target_, &QComboBox::currentIndexChanged, this, &LabWindow::onTargetChosen);
   connect(custom_, &QLineEdit::editingFinished, this, &LabWindow::onCustomTarget);
-  connect(precoder_, &QCheckBox::toggled, this, [this](bool on) {
-    LabSettings s = model_.settings();
-    s.precoder = on;
-    apply(s);
-  });
-  connect(snr_slider_, &QSlider::valueChanged, this, &LabWindow::onSnrTenths);
-  connect(snr_box_, &QDoubleSpinBox::valueChanged, this,
-          [this](double db) { onSnrTenths(static_cast<int>(std::lround(db * 10.0))); });
-  connect(detector_, &QComboBox::currentIndexChanged, this, [this] {
-    LabSettings s = model_.settings();
-    s.detector = static_cast<lab::DetectorKind>(detector_->currentData().toInt());
-    apply(s);
-  });
-  connect(seed_, &QSpinBox::valueChanged, this, [this](int seed) {
-    LabSettings s = model_.settings();
-    s.seed = static_cast<std::uint64_t>(seed);
-    apply(s);
-  });
-  connect(block_bits_, &QSpinBox::valueChanged, this, [this](int bits) {
-    LabSettings s = model_.settings();
-    s.block_bits = bits;
-    apply(s);
-  });
+  connect(precoder_, &QCheckBox::toggled, this, change([](LabSettings& s, bool on) { s.precoder = on; }));
+  connect(snr_slider_, &QSlider::valueChanged, this,
+          change([](LabSettings& s, int tenths) { s.snr_db = tenths / 10.0; }));
+  connect(snr_box_, &QDoubleSpinBox::valueChanged, this, change([](LabSettings& s, double db) {
+            s.snr_db = static_cast<double>(std::lround(db * 10.0)) / 10.0;
+          }));
+  connect(detector_, &QComboBox::currentIndexChanged, this, change([this](LabSettings& s, int) {
+            s.detector = static_cast<lab::DetectorKind>(detector_->currentData().toInt());
+          }));
+  connect(seed_, &QSpinBox::valueChanged, this,
+          change([](LabSettings& s, int seed) { s.seed = static_cast<std::uint64_t>(seed); }));
+  connect(block_bits_, &QSpinBox::valueChanged, this,
+          change([](LabSettings& s, int bits) { s.block_bits = bits; }));
   connect(all_views_, &QCheckBox::toggled, this, &LabWindow::setAllViews);
-
-  auto* scroll = new QScrollArea;
-  scroll->setWidget(panel);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(panel->sizeHint().width() + 24);
-  scroll->setFrameShape(QFrame::NoFrame);
-  return scroll;
 }
 
 void LabWindow::buildViews() {
-  readback_ = new ReadbackView(model_);
-  eye_ = new EyeView(model_);
-  trellis_ = new TrellisView(model_);
-  response_ = new ResponseView(model_);
-  ber_ = new BerPanel;
-  trellis_page_ = new QWidget;
-  trellis_readout_ = new QLabel(trellis_page_);
-  trellis_readout_->setAccessibleName(tr("Trellis state"));
-  trellis_readout_->setText(tr("Point at a state, or focus the trellis and use the arrow keys."));
-  auto* trellis_layout = new QVBoxLayout(trellis_page_);
-  trellis_layout->setContentsMargins(0, 0, 0, 0);
-  trellis_layout->addWidget(trellis_, 1);
-  trellis_layout->addWidget(trellis_readout_);
-  connect(trellis_, &TrellisView::currentChanged, trellis_readout_, &QLabel::setText);
+  const struct {
+    QString title;
+    QRect tile;
+    Page (LabWindow::*make)();
+  } kViews[] = {
+      {tr("Readback"), QRect(0, 0, 1, 1), &LabWindow::makeReadback},
+      {tr("Eye diagram"), QRect(1, 0, 1, 1), &LabWindow::makeEye},
+      {tr("Trellis"), QRect(0, 1, 1, 1), &LabWindow::makeTrellis},
+      {tr("Spectrum"), QRect(1, 1, 1, 1), &LabWindow::makeSpectrum},
+      {tr("BER curve"), QRect(0, 2, 2, 1), &LabWindow::makeBer},
+  };
+  for (const auto& spec : kViews) {
+    const Page page = (this->*spec.make)();
+    const auto digit = static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(views_.size()));
+    views_.push_back({spec.title, QKeySequence(Qt::ALT | digit), page.page, page.focus, spec.tile});
+  }
 
-  views_ = new QStackedWidget;
+  stack_ = new QStackedWidget;
   tabs_ = new QTabWidget;
   tabs_->setAccessibleName(tr("Views"));
   tiles_ = new QWidget;
   tile_grid_ = new QGridLayout(tiles_);
+  tile_grid_->setContentsMargins(0, 0, 0, 0);
   tile_grid_->setRowStretch(0, 2);
   tile_grid_->setRowStretch(1, 2);
   tile_grid_->setRowStretch(2, 3);
@@ -227,42 +301,86 @@ void LabWindow::buildViews() {
   tile_scroll_->setWidget(tiles_);
   tile_scroll_->setWidgetResizable(true);
   tile_scroll_->setFrameShape(QFrame::NoFrame);
-  views_->addWidget(tabs_);
-  views_->addWidget(tile_scroll_);
+  stack_->addWidget(tabs_);
+  stack_->addWidget(tile_scroll_);
   setAllViews(false);
 }
 
+LabWindow::Page LabWindow::makeReadback() {
+  auto* view = new ReadbackView(worker_->frame());
+  pictures_.push_back(view);
+  return {view, view};
+}
+
+LabWindow::Page LabWindow::makeEye() {
+  auto* view = new EyeView(worker_->frame());
+  pictures_.push_back(view);
+  return {view, view};
+}
+
+LabWindow::Page LabWindow::makeTrellis() {
+  trellis_ = new TrellisView(worker_->frame());
+  pictures_.push_back(trellis_);
+  auto* page = new QWidget;
+  auto* readout = new QLabel(page);
+  readout->setAccessibleName(tr("Trellis state"));
+  const QString hint = tr("Point at a state, or focus the trellis and use the arrow keys.");
+  readout->setText(hint);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(trellis_, 1);
+  layout->addWidget(readout);
+  connect(trellis_, &TrellisView::currentChanged, readout,
+          [readout, hint](const QString& text) { readout->setText(text.isEmpty() ? hint : text); });
+  return {page, trellis_};
+}
+
+LabWindow::Page LabWindow::makeSpectrum() {
+  auto* view = new ResponseView(worker_->frame());
+  pictures_.push_back(view);
+  auto* page = new QWidget;
+  auto* decibels = new QCheckBox(tr("in d&B"), page);
+  decibels->setAccessibleName(tr("Spectrum in dB"));
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view, 1);
+  layout->addWidget(decibels);
+  connect(decibels, &QCheckBox::toggled, view, &ResponseView::setDecibels);
+  return {page, view};
+}
+
+LabWindow::Page LabWindow::makeBer() {
+  ber_ = new BerPanel;
+  return {ber_, ber_};
+}
+
 void LabWindow::setAllViews(bool all) {
-  QWidget* pages[] = {readback_, eye_, trellis_page_, response_, ber_};
-  const QString titles[] = {tr("1 Readback"), tr("2 Eye diagram"), tr("3 Trellis"), tr("4 Spectrum"),
-                            tr("5 BER curve")};
   while (tabs_->count() > 0) tabs_->removeTab(0);
   if (all) {
-    tile_grid_->addWidget(readback_, 0, 0);
-    tile_grid_->addWidget(eye_, 0, 1);
-    tile_grid_->addWidget(trellis_page_, 1, 0);
-    tile_grid_->addWidget(response_, 1, 1);
-    tile_grid_->addWidget(ber_, 2, 0, 1, 2);
-    for (QWidget* page : pages) page->show();
-    views_->setCurrentWidget(tile_scroll_);
+    for (const View& view : views_) {
+      tile_grid_->addWidget(view.page, view.tile.y(), view.tile.x(), view.tile.height(), view.tile.width());
+      view.page->show();
+    }
+    stack_->setCurrentWidget(tile_scroll_);
   } else {
-    for (int i = 0; i < 5; ++i) tabs_->addTab(pages[i], titles[i]);
-    views_->setCurrentWidget(tabs_);
+    int digit = 1;
+    for (const View& view : views_)
+      tabs_->addTab(view.page, QStringLiteral("%1 %2").arg(digit++).arg(view.title));
+    stack_->setCurrentWidget(tabs_);
   }
   if (all_views_ != nullptr && all_views_->isChecked() != all) all_views_->setChecked(all);
 }
 
 void LabWindow::showView(int index) {
-  QWidget* pages[] = {readback_, eye_, trellis_page_, response_, ber_};
-  if (views_->currentWidget() == tabs_) tabs_->setCurrentIndex(index);
-  QWidget* focus = index == 2 ? static_cast<QWidget*>(trellis_) : pages[index];
-  focus->setFocus(Qt::ShortcutFocusReason);
+  const View& view = views_[static_cast<std::size_t>(index)];
+  if (stack_->currentWidget() == tabs_) tabs_->setCurrentWidget(view.page);
+  view.focus->setFocus(Qt::ShortcutFocusReason);
 }
 
 void LabWindow::setRun(int run) {
-  LabSettings s = model_.settings();
-  s.run = std::max(run, 1);
-  apply(s);
+  LabSettings wish = wish_;
+  wish.run = std::max(run, 1);
+  choose(wish);
 }
 
 void LabWindow::onTargetChosen(int index) {
@@ -278,9 +396,9 @@ void LabWindow::onTargetChosen(int index) {
     return;
   }
   target_message_->clear();
-  LabSettings s = model_.settings();
-  s.target = lab::BuiltInTargets()[static_cast<std::size_t>(index)];
-  apply(s);
+  LabSettings wish = wish_;
+  wish.target = lab::BuiltInTargets()[static_cast<std::size_t>(index)];
+  choose(wish);
 }
 
 void LabWindow::onCustomTarget() {
@@ -288,41 +406,53 @@ void LabWindow::onCustomTarget() {
   try {
     lab::Target target = lab::ParseTarget(custom_->text().toStdString());
     target_message_->clear();
-    LabSettings s = model_.settings();
-    s.target = std::move(target);
-    apply(s);
+    LabSettings wish = wish_;
+    wish.target = std::move(target);
+    choose(wish);
   } catch (const lab::InputError& error) {
     // The lab keeps the target it has; the message says why the list was refused.
     target_message_->setText(QString::fromStdString(error.what()));
   }
 }
 
-void LabWindow::onSnrTenths(int tenths) {
-  LabSettings s = model_.settings();
-  s.snr_db = tenths / 10.0;
-  apply(s);
+void LabWindow::choose(const LabSettings& wish) {
+  wish_ = wish;
+  LabSettings runs = wish;
+  runs.precoder = wish.precoder && PrecoderFits(wish.target);
+  if (!ThresholdFits(runs.target, runs.precoder)) runs.detector = lab::DetectorKind::kViterbi;
+  if (!(runs == worker_->requested())) worker_->request(runs);
+  showSettings(runs);
 }
 
-void LabWindow::apply(LabSettings settings) {
-  if (!PrecoderFits(settings.target)) settings.precoder = false;
-  if (!ThresholdFits(settings.target, settings.precoder)) settings.detector = lab::DetectorKind::kViterbi;
-  model_.setSettings(settings);
-
-  // Every control shows the settings in force, without feeding back into apply().
+// Every control shows the settings in force, without feeding back into choose().
+void LabWindow::showSettings(const LabSettings& settings) {
   const QSignalBlocker b1(target_), b2(precoder_), b3(snr_slider_), b4(snr_box_), b5(detector_), b6(seed_),
       b7(block_bits_);
   const std::vector<lab::Target> builtins = lab::BuiltInTargets();
   const auto builtin = std::find(builtins.begin(), builtins.end(), settings.target);
-  if (builtin != builtins.end()) target_->setCurrentIndex(static_cast<int>(builtin - builtins.begin()));
+  const int custom = target_->count() - 1;
+  if (builtin != builtins.end()) {
+    target_->setCurrentIndex(static_cast<int>(builtin - builtins.begin()));
+    target_->setItemText(custom, tr("Custom list"));
+  } else {
+    target_->setItemText(
+        custom, tr("Custom  [%1]").arg(QString::fromStdString(lab::FormatCoefficients(settings.target))));
+    target_->setCurrentIndex(custom);
+  }
+  custom_->setEnabled(target_->currentIndex() == custom);
+  const bool precoder_fits = PrecoderFits(settings.target);
   precoder_->setChecked(settings.precoder);
-  precoder_->setEnabled(PrecoderFits(settings.target));
-  precoder_->setToolTip(precoder_->isEnabled() ? QString() : tr("The precoder needs an odd h0."));
+  precoder_->setEnabled(precoder_fits);
+  precoder_->setToolTip(precoder_fits ? QString() : tr("The precoder needs an odd h0."));
   const int tenths = static_cast<int>(std::lround(settings.snr_db * 10.0));
   snr_slider_->setValue(tenths);
   snr_box_->setValue(tenths / 10.0);
-  sigma_->setText(tr("σ = %1").arg(lab::SigmaFromSnrDb(settings.snr_db), 0, 'f', 4));
+  sigma_->setText(tr("σ = %1 per sample").arg(lab::SigmaFromSnrDb(settings.snr_db), 0, 'f', 4));
   auto* items = qobject_cast<QStandardItemModel*>(detector_->model());
-  items->item(0)->setEnabled(ThresholdFits(settings.target, settings.precoder));
+  const bool threshold_fits = ThresholdFits(settings.target, settings.precoder);
+  items->item(0)->setEnabled(threshold_fits);
+  items->item(0)->setToolTip(threshold_fits ? QString()
+                                            : tr("The threshold detector runs on dicode and PR4 only."));
   detector_->setCurrentIndex(settings.detector == lab::DetectorKind::kThreshold ? 0 : 1);
   seed_->setValue(static_cast<int>(settings.seed));
   block_bits_->setValue(settings.block_bits);
@@ -332,14 +462,11 @@ void LabWindow::apply(LabSettings settings) {
                                 .arg(settings.run + 1)
                           : tr("Block: the bits of the main window's run %1").arg(settings.run));
   ber_->setLabTarget(settings.target, settings.seed);
-  refreshViews();
 }
 
-void LabWindow::refreshViews() {
-  readback_->update();
-  eye_->refresh();
-  trellis_->refresh();
-  response_->update();
+void LabWindow::onFrame() {
+  for (PictureView* view : pictures_) view->setFrame(worker_->frame());
+  emit framesShown();
 }
 
 }  // namespace vorlund::labwindow

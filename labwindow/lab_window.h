@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QRect>
+#include <QString>
 #include <QWidget>
+
+#include <vector>
 
 #include "labwindow/lab_model.h"
 
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QFormLayout;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -19,22 +25,28 @@ class QTabWidget;
 namespace vorlund::labwindow {
 
 class BerPanel;
-class EyeView;
-class ReadbackView;
-class ResponseView;
+class LabWorker;
+class PictureView;
 class TrellisView;
+struct LabFrame;
 
-// The channel lab: the controls on the left, the five views on the right, in tabs or all at once. It
-// follows the main window's runs and keeps no settings between starts.
+// The channel lab: the controls on the left, the views on the right, in tabs or all at once. It follows
+// the main window's runs and keeps no settings between starts. A worker computes the pictures; the window
+// only asks and paints.
 class LabWindow : public QWidget {
   Q_OBJECT
 
  public:
   explicit LabWindow(QWidget* parent = nullptr);
+  ~LabWindow() override;
 
-  int run() const { return model_.settings().run; }
+  int run() const { return settings().run; }
   void setRun(int run);
-  const LabModel& model() const { return model_; }
+  // The settings in force: what the controls show and the worker was asked for last.
+  const LabSettings& settings() const;
+  // The pictures shown now: those of settings() once the worker has caught up.
+  const LabFrame& frame() const;
+  bool caughtUp() const;
   BerPanel& berPanel() const { return *ber_; }
 
   // Tabs (false) or every view at once (true).
@@ -43,17 +55,47 @@ class LabWindow : public QWidget {
   static constexpr int kSnrTenthsMin = -50;
   static constexpr int kSnrTenthsMax = 300;
 
+ signals:
+  // A new frame is shown.
+  void framesShown();
+
  private:
+  // One view: its title, its Alt+digit shortcut, the page a tab or tile holds, what the shortcut focuses,
+  // and its cell (column, row, width, height) with every view at once.
+  struct View {
+    QString title;
+    QKeySequence shortcut;
+    QWidget* page = nullptr;
+    QWidget* focus = nullptr;
+    QRect tile;
+  };
+  struct Page {
+    QWidget* page;
+    QWidget* focus;
+  };
+
   QWidget* buildControls();
+  void addTargetRows(QWidget* panel, QFormLayout* form);
+  void addNoiseRows(QWidget* panel, QFormLayout* form);
+  void addBlockRows(QWidget* panel, QFormLayout* form);
+  void connectControls();
   void buildViews();
-  void apply(LabSettings settings);
+  Page makeReadback();
+  Page makeEye();
+  Page makeTrellis();
+  Page makeSpectrum();
+  Page makeBer();
+  void showView(int index);
+
+  // The user's choices stay as chosen; what runs drops what the target cannot have.
+  void choose(const LabSettings& wish);
+  void showSettings(const LabSettings& settings);
   void onTargetChosen(int index);
   void onCustomTarget();
-  void onSnrTenths(int tenths);
-  void showView(int index);
-  void refreshViews();
+  void onFrame();
 
-  LabModel model_;
+  LabSettings wish_;
+  LabWorker* worker_ = nullptr;
 
   QComboBox* target_ = nullptr;
   QLineEdit* custom_ = nullptr;
@@ -65,17 +107,15 @@ class LabWindow : public QWidget {
   QComboBox* detector_ = nullptr;
   QSpinBox* seed_ = nullptr;
   QSpinBox* block_bits_ = nullptr;
+  QLabel* block_message_ = nullptr;
   QLabel* run_label_ = nullptr;
-  QLabel* trellis_readout_ = nullptr;
   QCheckBox* all_views_ = nullptr;
 
-  ReadbackView* readback_ = nullptr;
-  EyeView* eye_ = nullptr;
+  std::vector<View> views_;
+  std::vector<PictureView*> pictures_;
   TrellisView* trellis_ = nullptr;
-  ResponseView* response_ = nullptr;
   BerPanel* ber_ = nullptr;
-  QWidget* trellis_page_ = nullptr;
-  QStackedWidget* views_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   QWidget* tiles_ = nullptr;
   QScrollArea* tile_scroll_ = nullptr;

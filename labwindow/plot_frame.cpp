@@ -40,13 +40,15 @@ QString TickLabel(const Axis& axis, double value) {
   return QString::number(value, 'g', 4);
 }
 
-PlotFrame::PlotFrame(const QRectF& area, const QFontMetricsF& metrics, Axis x, Axis y)
+PlotFrame::PlotFrame(const QRectF& area, const QFontMetricsF& metrics, Axis x, Axis y, double min_left)
     : x_(std::move(x)), y_(std::move(y)) {
   const double line = metrics.height();
   const double label_width = metrics.horizontalAdvance(QStringLiteral("-1e-10")) + line * 0.5;
-  const double left = label_width + (y_.caption.isEmpty() ? 0.0 : line * 1.2);
+  const double left = std::max(min_left, label_width + (y_.caption.isEmpty() ? 0.0 : line * 1.2));
   const double bottom = line * (x_.caption.isEmpty() ? 1.4 : 2.6);
-  plot_ = area.adjusted(left, line * 0.6, -line * 0.8, -bottom);
+  const double right =
+      std::max(line * 0.8, metrics.horizontalAdvance(TickLabel(x_, x_.max)) / 2.0 + line * 0.3);
+  plot_ = area.adjusted(left, line * 0.6, -right, -bottom);
   if (plot_.width() < 1.0) plot_.setWidth(1.0);
   if (plot_.height() < 1.0) plot_.setHeight(1.0);
 }
@@ -109,22 +111,36 @@ void PlotFrame::drawGridLines(QPainter& painter, const QColor& grid, const QColo
   painter.restore();
 }
 
+std::vector<PlotFrame::TickText> PlotFrame::tickTexts(const QFontMetricsF& metrics) const {
+  std::vector<TickText> texts;
+  const double line = metrics.height();
+  for (double v : TickValues(x_, XTicks(plot_, line))) {
+    const QString label = TickLabel(x_, v);
+    texts.push_back(
+        {label, QPointF(mapX(v) - metrics.horizontalAdvance(label) / 2.0, plot_.bottom() + line)});
+  }
+  for (double v : TickValues(y_, YTicks(plot_, line))) {
+    const QString label = TickLabel(y_, v);
+    texts.push_back({label, QPointF(plot_.left() - metrics.horizontalAdvance(label) - line * 0.3,
+                                    mapY(v) + metrics.ascent() / 2.5)});
+  }
+  return texts;
+}
+
+std::vector<QRectF> PlotFrame::labelBoxes(const QFontMetricsF& metrics) const {
+  std::vector<QRectF> boxes;
+  for (const TickText& text : tickTexts(metrics))
+    boxes.emplace_back(text.baseline - QPointF(0.0, metrics.ascent()),
+                       QSizeF(metrics.horizontalAdvance(text.label), metrics.height()));
+  return boxes;
+}
+
 void PlotFrame::drawLabels(QPainter& painter, const QColor& text) const {
   painter.save();
   const QFontMetricsF metrics(painter.font());
   const double line = metrics.height();
   painter.setPen(text);
-  for (double v : TickValues(x_, XTicks(plot_, line))) {
-    const QString label = TickLabel(x_, v);
-    const double w = metrics.horizontalAdvance(label);
-    painter.drawText(QPointF(mapX(v) - w / 2.0, plot_.bottom() + line), label);
-  }
-  for (double v : TickValues(y_, YTicks(plot_, line))) {
-    const QString label = TickLabel(y_, v);
-    painter.drawText(QPointF(plot_.left() - metrics.horizontalAdvance(label) - line * 0.3,
-                             mapY(v) + metrics.ascent() / 2.5),
-                     label);
-  }
+  for (const TickText& tick : tickTexts(metrics)) painter.drawText(tick.baseline, tick.label);
   if (!x_.caption.isEmpty()) {
     const double w = metrics.horizontalAdvance(x_.caption);
     painter.drawText(QPointF(plot_.center().x() - w / 2.0, plot_.bottom() + line * 2.2), x_.caption);

@@ -41,7 +41,9 @@ QString TickLabel(const Axis& axis, double value);
 // device pixel ratio.
 class PlotFrame {
  public:
-  PlotFrame(const QRectF& area, const QFontMetricsF& metrics, Axis x, Axis y);
+  // Leaves at least min_left at the left for captions of rows drawn beside the plot, and room at the right
+  // for half the last tick label, which is centred on the plot's edge.
+  PlotFrame(const QRectF& area, const QFontMetricsF& metrics, Axis x, Axis y, double min_left = 0.0);
 
   const QRectF& plot() const { return plot_; }
   const Axis& xAxis() const { return x_; }
@@ -56,8 +58,16 @@ class PlotFrame {
   // The two halves of drawGrid: the lines and frame inside the plot, the labels and captions around it.
   void drawGridLines(QPainter& painter, const QColor& grid, const QColor& frame) const;
   void drawLabels(QPainter& painter, const QColor& text) const;
+  // Where drawLabels puts each tick label, so a layout can check they all fit.
+  std::vector<QRectF> labelBoxes(const QFontMetricsF& metrics) const;
 
  private:
+  struct TickText {
+    QString label;
+    QPointF baseline;
+  };
+  std::vector<TickText> tickTexts(const QFontMetricsF& metrics) const;
+
   double fraction(const Axis& axis, double value) const;
 
   Axis x_;

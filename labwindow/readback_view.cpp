@@ -5,12 +5,13 @@
 
 #include <algorithm>
 
-#include "labengine/model/noise.h"
-#include "labwindow/lab_model.h"
 #include "labwindow/plot_frame.h"
 
 namespace vorlund::labwindow {
 namespace {
+
+constexpr double kRowHeight = 1.3;  // lines per row of bits
+constexpr int kRows = 3;            // data, threshold, Viterbi
 
 QPainterPath WavePath(const PlotFrame& frame, const std::vector<double>& wave, int points_per_bit) {
   QPainterPath path;
@@ -32,47 +33,40 @@ int WrongBits(const std::vector<std::uint8_t>& truth, const std::vector<std::uin
 
 }  // namespace
 
-ReadbackView::ReadbackView(const LabModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+ReadbackView::ReadbackView(LabFrame frame, QWidget* parent) : PictureView(std::move(frame), parent) {
   setAccessibleName(tr("Readback"));
   setAccessibleDescription(tr("Noiseless and noisy readback of the block with its data bits and decisions"));
-  setBackgroundRole(QPalette::Base);
-  setAutoFillBackground(true);
 }
 
 void ReadbackView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const lab::ReadbackBlock& block = model_.block();
-  const int bits = static_cast<int>(block.data.size());
+  const LabPictures& p = pictures();
   const QFontMetricsF metrics(font());
   const double line = metrics.height();
+  const double rows_height = line * kRowHeight * (kRows + 1);
+  const double span = static_cast<double>(p.block.data.size()) + p.settings.target.memory();
+  // The legend's two lines sit above the plot, where no wave runs under them; the rows' captions at the
+  // left of their bits.
+  QFont bold = font();
+  bold.setBold(true);
+  const double captions = QFontMetricsF(bold).horizontalAdvance(rowCaption(1)) + line * 0.9;
+  const PlotFrame frame(QRectF(rect()).adjusted(0, line * 2.4, 0, -rows_height), metrics,
+                        Axis{-0.5, span - 0.5, false, tr("time (bit periods)")},
+                        Axis{p.readback_range.bottom, p.readback_range.top, false, tr("value")}, captions);
+  drawWaves(painter, frame);
+  drawLegend(painter, frame);
+  drawRows(painter, frame, height() - rows_height);
+}
+
+void ReadbackView::drawWaves(QPainter& painter, const PlotFrame& frame) {
+  const LabPictures& p = pictures();
+  const lab::ReadbackBlock& block = p.block;
+  const int bits = static_cast<int>(block.data.size());
   const QColor text = palette().color(QPalette::Text);
   const QColor grid = palette().color(QPalette::Mid);
-
-  struct Row {
-    QString caption;
-    const std::vector<std::uint8_t>* bits;
-    bool chosen;
-  };
-  const bool threshold_chosen = model_.detector() == lab::DetectorKind::kThreshold;
-  const Row rows[] = {
-      {tr("Data"), &block.data, false},
-      {tr("Threshold"), &block.threshold_decisions, threshold_chosen},
-      {tr("Viterbi"), &block.viterbi_decisions, !threshold_chosen},
-  };
-  const double row_height = line * 1.3;
-  const double rows_height = row_height * (std::size(rows) + 1);
-
-  const std::vector<double>& levels = model_.levels();
-  const double pad = 0.3 * (levels.back() - levels.front()) + 0.5;
-  const double span = bits + model_.settings().target.memory();
-  // The legend's two lines sit above the plot, where no wave runs under them.
-  const double legend_height = line * 2.4;
-  const PlotFrame frame(QRectF(rect()).adjusted(0, legend_height, 0, -rows_height), metrics,
-                        Axis{-0.5, span - 0.5, false, tr("time (bit periods)")},
-                        Axis{levels.front() - pad, levels.back() + pad, false, tr("value")});
-  const StillKey still{block.clean_wave, block.clean_samples, levels, block.points_per_bit,
-                       model_.settings().target.memory()};
+  const StillKey still{block.clean_wave,        block.clean_samples,  p.readback_range.top,
+                       p.readback_range.bottom, block.points_per_bit, p.settings.target.memory()};
   painter.drawImage(QPointF(0.0, 0.0), under_.layer(*this, painter, still, true, [&](QPainter& layer) {
     layer.setRenderHint(QPainter::Antialiasing);
     frame.drawGrid(layer, grid, text);
@@ -83,7 +77,7 @@ void ReadbackView::paintEvent(QPaintEvent*) {
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(colours::kOrange, 1.0));
   painter.drawPath(WavePath(frame, block.noisy_wave, block.points_per_bit));
-  const double dot = std::max(2.0, line * 0.22);
+  const double dot = std::max(2.0, QFontMetricsF(font()).height() * 0.22);
   painter.drawImage(QPointF(0.0, 0.0), over_.layer(*this, painter, still, false, [&](QPainter& layer) {
     layer.setRenderHint(QPainter::Antialiasing);
     layer.setClipRect(frame.plot());
@@ -103,11 +97,19 @@ void ReadbackView::paintEvent(QPaintEvent*) {
   for (int k = 0; k < bits; ++k)
     painter.drawEllipse(frame.map(k, block.noisy_samples[static_cast<std::size_t>(k)]), dot, dot);
   painter.restore();
+}
 
-  painter.setPen(text);
-  const QString legend = tr("blue: noiseless   orange: noisy (σ = %1)   rings and dots: samples")
-                             .arg(lab::SigmaFromSnrDb(model_.settings().snr_db), 0, 'f', 3);
-  painter.drawText(QPointF(frame.plot().left(), line), legend);
+void ReadbackView::drawLegend(QPainter& painter, const PlotFrame& frame) const {
+  const lab::ReadbackBlock& block = pictures().block;
+  const double line = QFontMetricsF(font()).height();
+  painter.setPen(palette().color(QPalette::Text));
+  const QString legend =
+      tr("blue: noiseless   orange: noisy, σ = %1 per sample, band-limited between the samples   rings and "
+         "dots: samples")
+          .arg(block.sigma, 0, 'f', 3);
+  const QRectF first(frame.plot().left(), 0.0, width() - frame.plot().left(), line * 1.1);
+  painter.drawText(first, Qt::AlignLeft | Qt::AlignBottom,
+                   QFontMetricsF(font()).elidedText(legend, Qt::ElideRight, first.width()));
   const QString wrong_counts =
       block.threshold_decisions.empty()
           ? tr("wrong bits: Viterbi %1").arg(WrongBits(block.data, block.viterbi_decisions))
@@ -115,26 +117,54 @@ void ReadbackView::paintEvent(QPaintEvent*) {
                 .arg(WrongBits(block.data, block.threshold_decisions))
                 .arg(WrongBits(block.data, block.viterbi_decisions));
   painter.drawText(QPointF(frame.plot().left(), line * 2.1), wrong_counts);
+}
 
-  // The rows, one cell per bit under its sampling instant.
+QString ReadbackView::rowCaption(int row) {
+  const QString captions[kRows] = {tr("Data"), tr("Threshold"), tr("Viterbi")};
+  return captions[row];
+}
+
+// The rows, one cell per bit under its sampling instant.
+void ReadbackView::drawRows(QPainter& painter, const PlotFrame& frame, double top) const {
+  const LabPictures& p = pictures();
+  const lab::ReadbackBlock& block = p.block;
+  const double line = QFontMetricsF(font()).height();
+  const double row_height = line * kRowHeight;
+  const QColor text = palette().color(QPalette::Text);
+  struct Row {
+    QString caption;
+    const std::vector<std::uint8_t>* bits;
+    bool chosen;
+  };
+  const bool threshold_chosen = p.detector() == lab::DetectorKind::kThreshold;
+  const Row rows[kRows] = {
+      {rowCaption(0), &block.data, false},
+      {rowCaption(1), &block.threshold_decisions, threshold_chosen},
+      {rowCaption(2), &block.viterbi_decisions, !threshold_chosen},
+  };
   QFont bold = font();
   bold.setBold(true);
   const double cell = frame.mapX(1.0) - frame.mapX(0.0);
-  double y = height() - rows_height + row_height * 0.6;
+  double y = top + row_height * 0.6;
   for (const Row& row : rows) {
     y += row_height;
     painter.setFont(row.chosen ? bold : font());
     painter.setPen(text);
     painter.drawText(QPointF(line * 0.3, y), row.caption);
     if (row.bits->empty()) {
-      painter.drawText(QPointF(frame.plot().left(), y), tr("not available for this target"));
+      const double after_caption =
+          line * 0.3 + QFontMetricsF(painter.font()).horizontalAdvance(row.caption) + line;
+      painter.setFont(font());
+      painter.drawText(QPointF(std::max(frame.plot().left(), after_caption), y),
+                       tr("(no threshold detector for this target)"));
       continue;
     }
     const bool is_data = row.bits == &block.data;
-    for (int k = 0; k < bits; ++k) {
-      const std::uint8_t bit = (*row.bits)[static_cast<std::size_t>(k)];
-      const bool wrong = !is_data && bit != block.data[static_cast<std::size_t>(k)];
-      const QRectF box(frame.mapX(k) - cell / 2.0, y - row_height * 0.8, cell, row_height);
+    for (std::size_t k = 0; k < block.data.size(); ++k) {
+      const std::uint8_t bit = (*row.bits)[k];
+      const bool wrong = !is_data && bit != block.data[k];
+      const QRectF box(frame.mapX(static_cast<double>(k)) - cell / 2.0, y - row_height * 0.8, cell,
+                       row_height);
       if (wrong) {
         // Red box as well as red digit, so the mark survives a grey print.
         painter.setPen(QPen(colours::kWrong, 1.5));

@@ -1,22 +1,21 @@
 #pragma once
 
-#include <QWidget>
-
 #include <vector>
 
 #include "labwindow/layer_cache.h"
+#include "labwindow/picture_view.h"
 
 namespace vorlund::labwindow {
 
-class LabModel;
+class PlotFrame;
 
 // The block through the channel: noiseless and noisy readback with the sampling instants, and under it
 // the data bits, the threshold and the Viterbi decisions, every wrong bit in red.
-class ReadbackView : public QWidget {
+class ReadbackView : public PictureView {
   Q_OBJECT
 
  public:
-  explicit ReadbackView(const LabModel& model, QWidget* parent = nullptr);
+  explicit ReadbackView(LabFrame frame, QWidget* parent = nullptr);
 
   QSize sizeHint() const override { return {720, 360}; }
   QSize minimumSizeHint() const override { return {320, 220}; }
@@ -30,13 +29,19 @@ class ReadbackView : public QWidget {
   struct StillKey {
     std::vector<double> clean_wave;
     std::vector<double> clean_samples;
-    std::vector<double> levels;
+    double top = 0.0;
+    double bottom = 0.0;
     int points_per_bit = 0;
     int memory = 0;
     friend bool operator==(const StillKey&, const StillKey&) = default;
   };
 
-  const LabModel& model_;
+  void drawWaves(QPainter& painter, const PlotFrame& frame);
+  void drawLegend(QPainter& painter, const PlotFrame& frame) const;
+  void drawRows(QPainter& painter, const PlotFrame& frame, double top) const;
+  // "Data", "Threshold", "Viterbi": the widest, row 1, sets the room at the left.
+  static QString rowCaption(int row);
+
   LayerCache<StillKey> under_;
   LayerCache<StillKey> over_;
 };

@@ -1,32 +1,32 @@
 #pragma once
 
-#include <QWidget>
-
-#include <vector>
+#include "labwindow/picture_view.h"
 
 namespace vorlund::labwindow {
 
-class LabModel;
-
-// Frequencies (cycles per bit period) where |H(f)| has a null: sampled values that are the smallest of
-// their neighbours and nearly zero against the largest value.
-std::vector<double> ResponseNulls(const std::vector<double>& magnitude);
-
-// |H(f)| of the target from 0 to 1/(2T), with its nulls marked.
-class ResponseView : public QWidget {
+// |H(f)| of the target from 0 to 1/(2T), linear or in dB, with its nulls marked and a double (or higher)
+// null told apart from a single one.
+class ResponseView : public PictureView {
   Q_OBJECT
 
  public:
-  explicit ResponseView(const LabModel& model, QWidget* parent = nullptr);
+  explicit ResponseView(LabFrame frame, QWidget* parent = nullptr);
 
   QSize sizeHint() const override { return {480, 320}; }
   QSize minimumSizeHint() const override { return {240, 180}; }
+
+  bool decibels() const { return decibels_; }
+  void setDecibels(bool on);
+  // "0 (single), 0.5 (double)": the nulls as the caption names them.
+  QString nullsText() const;
+
+  static constexpr double kFloorDb = -60.0;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  const LabModel& model_;
+  bool decibels_ = false;
 };
 
 }  // namespace vorlund::labwindow

@@ -13,14 +13,6 @@
 namespace vorlund::labwindow {
 namespace {
 
-// The state after each sample along a sequence of written bits: the last m bits, newest in bit 0.
-std::vector<int> StatesAlong(const std::vector<std::uint8_t>& written, int memory) {
-  std::vector<int> states{0};
-  const int mask = (1 << memory) - 1;
-  for (std::uint8_t bit : written) states.push_back(((states.back() << 1) | bit) & mask);
-  return states;
-}
-
 QString StateBits(int state, int memory) {
   QString bits;
   for (int i = 0; i < memory; ++i) bits.append((state >> i) & 1 ? QLatin1Char('1') : QLatin1Char('0'));
@@ -29,17 +21,15 @@ QString StateBits(int state, int memory) {
 
 }  // namespace
 
-TrellisView::TrellisView(const LabModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+TrellisView::TrellisView(LabFrame frame, QWidget* parent) : PictureView(std::move(frame), parent) {
   setAccessibleName(tr("Trellis"));
   setAccessibleDescription(tr("Viterbi trellis of the block; arrow keys move between states"));
-  setBackgroundRole(QPalette::Base);
-  setAutoFillBackground(true);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
 }
 
-PlotFrame TrellisView::frame() const {
-  const lab::TrellisRecord& trellis = model_.block().trellis;
+PlotFrame TrellisView::plotFrame() const {
+  const lab::TrellisRecord& trellis = pictures().block.trellis;
   return PlotFrame(QRectF(rect()).adjusted(0, fontMetrics().height() * 1.4, 0, 0), QFontMetricsF(font()),
                    Axis{-0.5, trellis.steps + 0.5, false, tr("step (samples received)")},
                    Axis{-0.5, trellis.states - 0.5, false, tr("state")});
@@ -47,19 +37,19 @@ PlotFrame TrellisView::frame() const {
 
 QPointF TrellisView::position(const PlotFrame& frame, int step, int state) const {
   // State 0 at the top, as trellis pictures are drawn.
-  const int states = model_.block().trellis.states;
+  const int states = pictures().block.trellis.states;
   return frame.map(step, states - 1 - state);
 }
 
 QString TrellisView::describe(const Node& node) const {
-  const lab::TrellisRecord& trellis = model_.block().trellis;
+  const lab::TrellisRecord& trellis = pictures().block.trellis;
   const double metric =
       trellis.metric[static_cast<std::size_t>(node.step) * static_cast<std::size_t>(trellis.states) +
                      static_cast<std::size_t>(node.state)];
   const QString state = tr("Step %1, state %2 (last written bits, newest first: %3)")
                             .arg(node.step)
                             .arg(node.state)
-                            .arg(StateBits(node.state, model_.settings().target.memory()));
+                            .arg(StateBits(node.state, pictures().settings.target.memory()));
   if (!std::isfinite(metric)) return tr("%1: not reachable yet").arg(state);
   return tr("%1: path metric %2").arg(state).arg(metric, 0, 'f', 4);
 }
@@ -71,33 +61,39 @@ void TrellisView::setCurrent(const std::optional<Node>& node) {
   emit currentChanged(current_ ? describe(*current_) : QString());
 }
 
-void TrellisView::refresh() {
-  const lab::TrellisRecord& trellis = model_.block().trellis;
+void TrellisView::frameChanged() {
+  const lab::TrellisRecord& trellis = pictures().block.trellis;
   if (current_ && (current_->step > trellis.steps || current_->state >= trellis.states)) {
     setCurrent(Node{std::min(current_->step, trellis.steps), std::min(current_->state, trellis.states - 1)});
   } else if (current_) {
     emit currentChanged(describe(*current_));
   }
-  update();
 }
 
 void TrellisView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const lab::TrellisRecord& trellis = model_.block().trellis;
-  const PlotFrame f = frame();
-  const QColor text = palette().color(QPalette::Text);
-  const QColor faint = palette().color(QPalette::Mid);
-  const int memory = model_.settings().target.memory();
-
-  // Error events of the Viterbi: data bit k is decided at step k + 1.
-  for (const lab::ErrorEvent& event : model_.viterbiEvents()) {
-    const double left = f.mapX(static_cast<double>(event.start) + 0.5);
-    const double right = f.mapX(static_cast<double>(event.start) + event.length() + 0.5);
+  const PlotFrame f = plotFrame();
+  // Each stretch where the decided path is apart from the true one, from the step it leaves to the step it
+  // is back.
+  for (const lab::PathSpan& span : pictures().viterbi_spans) {
+    const double left = f.mapX(span.first);
+    const double right = f.mapX(span.last);
     painter.fillRect(QRectF(left, f.plot().top(), right - left, f.plot().height()), QColor(208, 16, 16, 45));
   }
+  drawPaths(painter, f);
+  drawLabels(painter, f);
+  drawStates(painter, f);
+  painter.setPen(palette().color(QPalette::Text));
+  painter.drawText(QRectF(0, 0, width(), fontMetrics().height() * 1.4), Qt::AlignCenter,
+                   QFontMetricsF(font()).elidedText(
+                       tr("blue: decided path; red dashes: true path; shaded: where they are apart"),
+                       Qt::ElideRight, width()));
+}
 
-  painter.setPen(QPen(faint, 1.0));
+void TrellisView::drawPaths(QPainter& painter, const PlotFrame& f) const {
+  const lab::TrellisRecord& trellis = pictures().block.trellis;
+  painter.setPen(QPen(palette().color(QPalette::Mid), 1.0));
   for (int t = 1; t <= trellis.steps; ++t) {
     for (int s = 0; s < trellis.states; ++s) {
       const int from =
@@ -106,8 +102,7 @@ void TrellisView::paintEvent(QPaintEvent*) {
       if (from >= 0) painter.drawLine(position(f, t - 1, from), position(f, t, s));
     }
   }
-
-  const std::vector<int> truth = StatesAlong(model_.block().written, memory);
+  const std::vector<int>& truth = pictures().true_states;
   if (truth != trellis.decided_states) {
     painter.setPen(QPen(colours::kWrong, 2.0, Qt::DashLine));
     for (int t = 1; t <= trellis.steps; ++t)
@@ -118,9 +113,13 @@ void TrellisView::paintEvent(QPaintEvent*) {
   for (int t = 1; t <= trellis.steps; ++t)
     painter.drawLine(position(f, t - 1, trellis.decided_states[static_cast<std::size_t>(t - 1)]),
                      position(f, t, trellis.decided_states[static_cast<std::size_t>(t)]));
+}
 
-  // Step numbers under the plot, state numbers with their bits at its left.
-  painter.setPen(text);
+// Step numbers under the plot, state numbers with their bits at its left.
+void TrellisView::drawLabels(QPainter& painter, const PlotFrame& f) const {
+  const lab::TrellisRecord& trellis = pictures().block.trellis;
+  const int memory = pictures().settings.target.memory();
+  painter.setPen(palette().color(QPalette::Text));
   const QFontMetricsF metrics(font());
   const int step_stride = trellis.steps <= 16 ? 1 : (trellis.steps <= 40 ? 5 : 10);
   for (int t = 0; t <= trellis.steps; t += step_stride) {
@@ -143,33 +142,30 @@ void TrellisView::paintEvent(QPaintEvent*) {
   painter.drawText(QPointF(f.plot().center().x() - metrics.horizontalAdvance(f.xAxis().caption) / 2.0,
                            f.plot().bottom() + metrics.height() * 2.2),
                    f.xAxis().caption);
+}
 
+void TrellisView::drawStates(QPainter& painter, const PlotFrame& f) const {
+  const lab::TrellisRecord& trellis = pictures().block.trellis;
   const double radius = std::clamp(
       std::min(f.plot().width() / (trellis.steps + 1), f.plot().height() / trellis.states) * 0.18, 1.0, 4.0);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(text);
+  painter.setBrush(palette().color(QPalette::Text));
   for (int t = 0; t <= trellis.steps; ++t)
     for (int s = 0; s < trellis.states; ++s)
       if (std::isfinite(
               trellis.metric[static_cast<std::size_t>(t) * static_cast<std::size_t>(trellis.states) +
                              static_cast<std::size_t>(s)]))
         painter.drawEllipse(position(f, t, s), radius, radius);
-
   if (current_) {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(colours::kOrange, 2.5));
     painter.drawEllipse(position(f, current_->step, current_->state), radius + 4.0, radius + 4.0);
   }
-
-  painter.setPen(text);
-  painter.drawText(
-      QRectF(0, 0, width(), fontMetrics().height() * 1.4), Qt::AlignCenter,
-      current_ ? describe(*current_) : tr("blue: decided path; red dashes: true path; shaded: error events"));
 }
 
 void TrellisView::mouseMoveEvent(QMouseEvent* event) {
-  const lab::TrellisRecord& trellis = model_.block().trellis;
-  const PlotFrame f = frame();
+  const lab::TrellisRecord& trellis = pictures().block.trellis;
+  const PlotFrame f = plotFrame();
   if (!f.plot().contains(event->position())) {
     setCurrent(std::nullopt);
     QToolTip::hideText();
@@ -193,7 +189,7 @@ void TrellisView::focusInEvent(QFocusEvent* event) {
 }
 
 void TrellisView::keyPressEvent(QKeyEvent* event) {
-  const lab::TrellisRecord& trellis = model_.block().trellis;
+  const lab::TrellisRecord& trellis = pictures().block.trellis;
   Node node = current_.value_or(Node{0, 0});
   switch (event->key()) {
     case Qt::Key_Left:

@@ -1,23 +1,24 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
+#include "labwindow/picture_view.h"
+
 namespace vorlund::labwindow {
 
-class LabModel;
 class PlotFrame;
 
 // The Viterbi's trellis over the block: every state at every step, surviving branches faint, the decided
-// path bold, the true path dashed red where an error event leaves it. Pointing at a state, or moving the
-// cursor to it with the arrow keys, shows its path metric.
-class TrellisView : public QWidget {
+// path bold, the true path dashed red, and the whole stretch where the decided path is apart from the true
+// one shaded. Pointing at a state, or moving the cursor to it with the arrow keys, says its path metric
+// through currentChanged(); the legend above the plot stays.
+class TrellisView : public PictureView {
   Q_OBJECT
 
  public:
-  explicit TrellisView(const LabModel& model, QWidget* parent = nullptr);
+  explicit TrellisView(LabFrame frame, QWidget* parent = nullptr);
 
   QSize sizeHint() const override { return {720, 360}; }
   QSize minimumSizeHint() const override { return {320, 200}; }
@@ -31,8 +32,6 @@ class TrellisView : public QWidget {
   std::optional<Node> current() const { return current_; }
   QString describe(const Node& node) const;
   void setCurrent(const std::optional<Node>& node);
-  // Keeps the cursor inside a block that changed size.
-  void refresh();
 
  signals:
   void currentChanged(const QString& description);
@@ -43,12 +42,16 @@ class TrellisView : public QWidget {
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  // Keeps the cursor inside a block that changed size and says what the state shows now.
+  void frameChanged() override;
 
  private:
-  PlotFrame frame() const;
+  PlotFrame plotFrame() const;
   QPointF position(const PlotFrame& frame, int step, int state) const;
+  void drawPaths(QPainter& painter, const PlotFrame& frame) const;
+  void drawLabels(QPainter& painter, const PlotFrame& frame) const;
+  void drawStates(QPainter& painter, const PlotFrame& frame) const;
 
-  const LabModel& model_;
   std::optional<Node> current_;
 };
 

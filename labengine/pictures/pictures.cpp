@@ -23,6 +23,51 @@ void CheckPrecoder(const Target& target, bool precoder) {
 
 }  // namespace
 
+namespace {
+
+// Band-limits two sample sequences of one length at once: the division by tau - j, most of the work, is
+// shared. `second` may be empty.
+void BandLimit(std::span<const double> first, std::span<const double> second, int points_per_bit,
+               std::size_t reach_bits, std::vector<double>& first_wave, std::vector<double>& second_wave) {
+  if (points_per_bit < 1) throw InputError("a waveform needs at least one point per bit");
+  const auto per_bit = static_cast<std::size_t>(points_per_bit);
+  const bool both = !second.empty();
+  first_wave.assign(first.size() * per_bit, 0.0);
+  second_wave.assign(both ? first_wave.size() : 0, 0.0);
+  for (std::size_t p = 0; p < first_wave.size(); ++p) {
+    const std::size_t centre = p / per_bit;
+    if (p % per_bit == 0) {
+      first_wave[p] = first[centre];
+      if (both) second_wave[p] = second[centre];
+      continue;
+    }
+    // sinc(tau - j) = (-1)^j sin(pi tau) / (pi (tau - j)): one sine per point instead of one per term.
+    const double tau = static_cast<double>(p) / points_per_bit;
+    const std::size_t from = centre > reach_bits ? centre - reach_bits : 0;
+    const std::size_t to = std::min(first.size(), centre + reach_bits + 1);
+    double sum = 0.0;
+    double second_sum = 0.0;
+    for (std::size_t j = from; j < to; ++j) {
+      const double weight = (j % 2 == 0 ? 1.0 : -1.0) / (tau - static_cast<double>(j));
+      sum += first[j] * weight;
+      if (both) second_sum += second[j] * weight;
+    }
+    const double scale = std::sin(std::numbers::pi * tau) / std::numbers::pi;
+    first_wave[p] = scale * sum;
+    if (both) second_wave[p] = scale * second_sum;
+  }
+}
+
+}  // namespace
+
+std::vector<double> BandLimitedWave(std::span<const double> samples, int points_per_bit,
+                                    std::size_t reach_bits) {
+  std::vector<double> wave;
+  std::vector<double> none;
+  BandLimit(samples, {}, points_per_bit, reach_bits, wave, none);
+  return wave;
+}
+
 ReadbackBlock MakeReadback(const Target& target, bool precoder, std::span<const std::uint8_t> data,
                            double snr_db, std::uint64_t seed) {
   if (data.size() > static_cast<std::size_t>(kMaxTrellisBits))
@@ -33,14 +78,17 @@ ReadbackBlock MakeReadback(const Target& target, bool precoder, std::span<const 
   block.sigma = SigmaFromSnrDb(snr_db);
   block.data.assign(data.begin(), data.end());
   block.written = WrittenBits(target, precoder, data);
-  block.clean_samples.resize(data.size());
-  NoiselessSamples(target, block.written, block.clean_samples);
-  block.clean_wave = ReadbackWaveform(target, block.written, block.points_per_bit);
-  block.noisy_wave.resize(block.clean_wave.size());
-  AddNoise(block.clean_wave, block.sigma, seed, 0, 0, block.noisy_wave);
-  block.noisy_samples.resize(data.size());
-  for (std::size_t k = 0; k < data.size(); ++k)
-    block.noisy_samples[k] = block.noisy_wave[k * static_cast<std::size_t>(block.points_per_bit)];
+  // The written block followed by m zeros: its last samples still ring into the picture.
+  std::vector<std::uint8_t> written = block.written;
+  written.resize(data.size() + static_cast<std::size_t>(target.memory()), 0);
+  std::vector<double> clean(written.size());
+  NoiselessSamples(target, written, clean);
+  std::vector<double> noisy(clean.size());
+  AddNoise(clean, block.sigma, seed, 0, 0, noisy);
+  // A block is short enough for the whole sinc sum.
+  BandLimit(clean, noisy, block.points_per_bit, clean.size(), block.clean_wave, block.noisy_wave);
+  block.clean_samples.assign(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(data.size()));
+  block.noisy_samples.assign(noisy.begin(), noisy.begin() + static_cast<std::ptrdiff_t>(data.size()));
 
   try {
     CheckVariant(target, {DetectorKind::kThreshold, precoder});
@@ -65,30 +113,15 @@ EyeWave MakeEyeWave(const Target& target, bool precoder, std::uint64_t seed, std
   written.resize(bits + static_cast<std::size_t>(target.memory()), 0);
   std::vector<double> y(written.size());
   NoiselessSamples(target, written, y);
+  std::vector<double> normals(y.size());
+  RandomNormals(seed, 0, 0, normals);
 
-  // The waveform of the whole block at every point, with a bounded sinc sum.
   EyeWave wave;
   wave.points_per_bit = points_per_bit;
-  const auto per_bit = static_cast<std::size_t>(points_per_bit);
-  wave.clean.resize(bits * per_bit);
-  for (std::size_t p = 0; p < wave.clean.size(); ++p) {
-    if (p % per_bit == 0) {
-      wave.clean[p] = y[p / per_bit];
-      continue;
-    }
-    const double tau = static_cast<double>(p) / points_per_bit;
-    const std::size_t centre = p / per_bit;
-    const std::size_t first = centre > kEyeReachBits ? centre - kEyeReachBits : 0;
-    const std::size_t last = std::min(y.size(), centre + kEyeReachBits + 1);
-    double sum = 0.0;
-    for (std::size_t j = first; j < last; ++j) {
-      const double term = y[j] / (tau - static_cast<double>(j));
-      sum += j % 2 == 0 ? term : -term;
-    }
-    wave.clean[p] = std::sin(std::numbers::pi * tau) / std::numbers::pi * sum;
-  }
-  wave.unit_noise.resize(wave.clean.size());
-  RandomNormals(seed, 0, 0, wave.unit_noise);
+  const std::size_t points = bits * static_cast<std::size_t>(points_per_bit);
+  BandLimit(y, normals, points_per_bit, kEyeReachBits, wave.clean, wave.unit_noise);
+  wave.clean.resize(points);
+  wave.unit_noise.resize(points);
   return wave;
 }
 

@@ -11,18 +11,25 @@
 
 namespace vorlund::lab {
 
+// The band-limited waveform through samples s_k, one per bit period: sum_k s_k sinc(tau - k) at
+// tau = p / points_per_bit for p in [0, points_per_bit * samples.size()), leaving out the terms of samples
+// more than reach_bits away. At tau = k it is s_k exactly. InputError for points_per_bit < 1.
+std::vector<double> BandLimitedWave(std::span<const double> samples, int points_per_bit,
+                                    std::size_t reach_bits);
+
 // One block of up to kMaxTrellisBits data bits through the channel, for the readback view and the
-// trellis picture. Noise comes from chunk 0 of `seed`'s stream, one normal per waveform point; the noisy
-// samples are the noisy waveform at the sampling instants (tau = k), so the two pictures agree.
+// trellis picture. Noise comes from chunk 0 of `seed`'s stream, one normal per sample (n + m of them, the
+// last m for the block's ringing tail). Both waveforms are band-limited through their samples, so the noisy
+// one passes exactly through the detector's inputs r_k at tau = k and is as smooth as the clean one.
 struct ReadbackBlock {
   double sigma = 0.0;
   int points_per_bit = kPointsPerBit;
   std::vector<std::uint8_t> data;
   std::vector<std::uint8_t> written;
-  std::vector<double> clean_samples;  // y_k
-  std::vector<double> noisy_samples;  // r_k
-  std::vector<double> clean_wave;     // points_per_bit * (n + m) points from tau = 0
-  std::vector<double> noisy_wave;
+  std::vector<double> clean_samples;              // y_k
+  std::vector<double> noisy_samples;              // r_k
+  std::vector<double> clean_wave;                 // points_per_bit * (n + m) points from tau = 0
+  std::vector<double> noisy_wave;                 // sum_k (y_k + n_k) sinc(tau - k)
   std::vector<std::uint8_t> threshold_decisions;  // empty when the threshold detector does not fit
   std::vector<std::uint8_t> viterbi_decisions;
   TrellisRecord trellis;  // the Viterbi's record (best-state end)
@@ -49,6 +56,8 @@ EyeDiagram MakeEyeDiagram(const Target& target, bool precoder, double snr_db, st
 // The waveform behind an eye diagram, split into its noiseless part and the noise at sigma = 1: the noisy
 // waveform at sigma is clean[i] + sigma * unit_noise[i], bit for bit what MakeEyeDiagram's traces hold. Trace
 // k of the eye starts at point (k - span_bits/2) * points_per_bit. A new SNR then needs no new waveform.
+// The noise is one normal per sample, band-limited like the signal: between the instants it is as wide as
+// at them, so the eye is not narrowest at tau = 0 and shows no comb at the waveform's points.
 struct EyeWave {
   int points_per_bit = kPointsPerBit;
   std::vector<double> clean;  // bits * points_per_bit points from tau = 0

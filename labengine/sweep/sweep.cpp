@@ -28,14 +28,14 @@ void KeepEarliest(std::vector<ErrorEvent>& kept, const std::vector<ErrorEvent>& 
 }
 
 // Bit errors, events and examples of a chunk's decided data bits against the truth.
-ChunkCounts CountChunk(const SweepParameters& parameters, std::uint64_t chunk,
+ChunkCounts CountChunk(const SweepParameters& parameters, int memory, std::uint64_t chunk,
                        std::span<const std::uint8_t> truth, std::span<const std::uint8_t> decided) {
   ChunkCounts counts;
   counts.bits = truth.size();
   for (std::size_t k = 0; k < truth.size(); ++k) counts.bit_errors += truth[k] != decided[k] ? 1 : 0;
   if (counts.bit_errors > 0) {
     const std::vector<ErrorEvent> events =
-        FindErrorEvents(truth, decided, parameters.target.memory(), chunk * parameters.chunk_bits);
+        FindErrorEvents(truth, decided, memory, chunk * parameters.chunk_bits);
     for (const ErrorEvent& event : events) {
       counts.histogram.Add(event);
       const auto errors = static_cast<std::uint64_t>(event.bit_errors());
@@ -67,10 +67,12 @@ class SweepPool {
         range_(range),
         batch_(ChunkBatchSize()),
         most_window_(2 * batch_ * static_cast<std::uint64_t>(threads)),
-        points_(parameters.snr_db.size() * parameters.variants.size()) {
+        points_(PointCount(parameters)) {
     for (std::size_t i = 0; i < points_.size(); ++i) {
-      points_[i].variant = parameters.variants[i % parameters.variants.size()];
-      points_[i].sigma = SigmaFromSnrDb(parameters.snr_db[i / parameters.variants.size()]);
+      const PlannedPoint plan = PlanOf(parameters, i);
+      points_[i].variant = plan.variant;
+      points_[i].sigma = SigmaFromSnrDb(plan.snr_db);
+      if (parameters.physical) points_[i].chain.emplace(PointDesign(parameters, plan), plan.variant);
       points_[i].next = points_[i].wanted = range.first;
       points_[i].window = 1;  // most low-SNR points need one chunk
       points_[i].done = range.first == range.last;
@@ -131,9 +133,10 @@ class SweepPool {
   struct Point {
     Variant variant;
     double sigma = 0.0;
-    std::uint64_t next = 0;    // the first chunk no worker has taken
-    std::uint64_t wanted = 0;  // the first chunk not yet summed
-    std::uint64_t window = 0;  // chunks that may be taken past `wanted`
+    std::optional<PhysicalChain> chain;  // the physical channel's point, or none
+    std::uint64_t next = 0;              // the first chunk no worker has taken
+    std::uint64_t wanted = 0;            // the first chunk not yet summed
+    std::uint64_t window = 0;            // chunks that may be taken past `wanted`
     bool done = false;
     std::map<std::uint64_t, ChunkCounts> finished;
   };
@@ -160,8 +163,11 @@ class SweepPool {
           point->next = std::min({range_.last, point->next + batch_, point->wanted + point->window});
           batch.resize(point->next - first);
         }
-        // The point's variant and sigma never change, so they are read without the lock.
-        RunChunkBatch(parameters_, point->variant, point->sigma, first, batch, scratch);
+        // The point's variant, sigma and chain never change, so they are read without the lock.
+        if (point->chain)
+          RunPhysicalChunkBatch(parameters_, *point->chain, first, batch, scratch);
+        else
+          RunChunkBatch(parameters_, point->variant, point->sigma, first, batch, scratch);
         const std::lock_guard lock(mutex_);
         if (point->done) continue;
         for (std::size_t i = 0; i < batch.size(); ++i)
@@ -202,6 +208,49 @@ void CheckSweepParameters(const SweepParameters& parameters) {
   if (parameters.chunk_bits < 1) throw InputError("the chunk size must be at least 1 bit");
   if (parameters.chunk_bits > kMaxChunkBits)
     throw InputError("the chunk size must be at most " + std::to_string(kMaxChunkBits) + " bits");
+  if (!parameters.physical) return;
+  const PhysicalSweep& physical = *parameters.physical;
+  if (physical.user_densities.empty()) throw InputError("the sweep has no densities");
+  if (!(physical.rate > 0.0 && physical.rate <= 1.0)) throw InputError("the code rate must lie in (0, 1]");
+  if (physical.generalized_length != 0)
+    throw InputError("the detector cannot take generalized targets yet: their coefficients are not integers");
+  for (const Variant& variant : parameters.variants)
+    if (variant.detector != DetectorKind::kViterbi)
+      throw InputError("the physical channel is detected by the Viterbi only");
+  for (const double density : physical.user_densities) {
+    if (std::isnan(density)) throw InputError("a density is not a number");
+    if (density <= 0.0) throw InputError("a density must be positive");
+    CheckDesignParameters(PointDesign(parameters, {parameters.snr_db.front(), density, Variant{}}));
+  }
+}
+
+std::size_t PointCount(const SweepParameters& parameters) {
+  const std::size_t densities = parameters.physical ? parameters.physical->user_densities.size() : 1;
+  return parameters.snr_db.size() * densities * parameters.variants.size();
+}
+
+PlannedPoint PlanOf(const SweepParameters& parameters, std::size_t index) {
+  const std::size_t variants = parameters.variants.size();
+  const std::size_t densities = parameters.physical ? parameters.physical->user_densities.size() : 1;
+  PlannedPoint point;
+  point.variant = parameters.variants[index % variants];
+  point.snr_db = parameters.snr_db[index / variants / densities];
+  if (parameters.physical)
+    point.user_density = parameters.physical->user_densities[index / variants % densities];
+  return point;
+}
+
+DesignParameters PointDesign(const SweepParameters& parameters, const PlannedPoint& point) {
+  const PhysicalSweep& physical = parameters.physical.value();
+  TargetChoice target{parameters.target.name, {}, physical.generalized_length};
+  if (!target.generalized())
+    target.coefficients.assign(parameters.target.coefficients.begin(), parameters.target.coefficients.end());
+  return {.channel = {.density = point.user_density / physical.rate,
+                      .jitter = physical.jitter,
+                      .head_snr_db = point.snr_db},
+          .equalizer_taps = physical.equalizer_taps,
+          .target = std::move(target),
+          .delay = std::nullopt};
 }
 
 std::uint64_t TotalChunks(const SweepParameters& parameters) {
@@ -240,7 +289,8 @@ ChunkCounts RunChunk(const SweepParameters& parameters, const Variant& variant, 
   scratch.decided.resize(length);
   Detect(target, variant, scratch.received, Termination::kZeroState, scratch.viterbi, scratch.decided);
 
-  return CountChunk(parameters, chunk, std::span<const std::uint8_t>(scratch.data).first(bits),
+  return CountChunk(parameters, target.memory(), chunk,
+                    std::span<const std::uint8_t>(scratch.data).first(bits),
                     std::span<const std::uint8_t>(scratch.decided).first(bits));
 }
 
@@ -280,9 +330,53 @@ void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, do
       scratch.decided.resize(bits);
       lanes.TrueBits(j, scratch.data);
       lanes.DecidedBits(j, scratch.decided);
-      out[i + j] = CountChunk(parameters, chunks[j], scratch.data, scratch.decided);
+      out[i + j] =
+          CountChunk(parameters, parameters.target.memory(), chunks[j], scratch.data, scratch.decided);
     }
     i += chunks.size();
+  }
+}
+
+void RunPhysicalChunkBatch(const SweepParameters& parameters, const PhysicalChain& chain,
+                           std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch) {
+  const Target& target = chain.detector_target();
+  const int memory = target.memory();
+  const bool precoder = chain.variant().precoder;
+  if (memory < 1 || ChunkLanes::Lanes() == 1) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const auto bits = static_cast<std::size_t>(ChunkDataBits(parameters, first_chunk + i));
+      chain.Run(parameters.seed, first_chunk + i, bits, scratch.physical);
+      out[i] = CountChunk(parameters, memory, first_chunk + i,
+                          std::span<const std::uint8_t>(scratch.physical.data).first(bits),
+                          std::span<const std::uint8_t>(scratch.physical.decided).first(bits));
+    }
+    return;
+  }
+  if (!scratch.lanes || scratch.lanes->target() != target || scratch.lanes->precoder() != precoder)
+    scratch.lanes.emplace(target, precoder);
+  ChunkLanes& lanes = *scratch.lanes;
+  scratch.lane_samples.resize(lanes.Lanes());
+  scratch.lane_data.resize(lanes.Lanes());
+  std::vector<std::span<const double>> blocks;
+  for (std::size_t i = 0; i < out.size();) {
+    const auto bits = static_cast<std::size_t>(ChunkDataBits(parameters, first_chunk + i));
+    blocks.clear();
+    while (blocks.size() < lanes.Lanes() && i + blocks.size() < out.size() &&
+           ChunkDataBits(parameters, first_chunk + i + blocks.size()) == bits) {
+      const std::size_t j = blocks.size();
+      chain.Samples(parameters.seed, first_chunk + i + j, bits, scratch.physical);
+      scratch.lane_samples[j] = scratch.physical.detected;
+      scratch.lane_data[j].assign(scratch.physical.data.begin(),
+                                  scratch.physical.data.begin() + static_cast<std::ptrdiff_t>(bits));
+      blocks.emplace_back(scratch.lane_samples[j]);
+    }
+    lanes.Detect(blocks);
+    for (std::size_t j = 0; j < blocks.size(); ++j) {
+      scratch.decided.resize(bits);
+      lanes.DecidedBits(j, scratch.decided);
+      out[i + j] = CountChunk(parameters, memory, first_chunk + i + j, scratch.lane_data[j], scratch.decided);
+    }
+    i += blocks.size();
   }
 }
 
@@ -313,7 +407,7 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
   result.parameters = parameters;
   result.shards = {shard};
   SweepProgress progress;
-  progress.points_total = parameters.snr_db.size() * parameters.variants.size();
+  progress.points_total = PointCount(parameters);
   progress.chunks_total = progress.points_total * (range.last - range.first);
   progress.seconds_left = std::numeric_limits<double>::quiet_NaN();
 
@@ -336,8 +430,10 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
   std::vector<PointResult> points(progress.points_total);
   std::vector<bool> done(points.size(), false);
   for (std::size_t i = 0; i < points.size(); ++i) {
-    points[i].snr_db = parameters.snr_db[i / parameters.variants.size()];
-    points[i].variant = parameters.variants[i % parameters.variants.size()];
+    const PlannedPoint plan = PlanOf(parameters, i);
+    points[i].snr_db = plan.snr_db;
+    points[i].user_density = plan.user_density;
+    points[i].variant = plan.variant;
   }
   const std::uint64_t range_chunks = range.last - range.first;
   // Points are reported in the plan's order, each once it and every point before it are done.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "labengine/model/sources.h"
+#include "labengine/pictures/eye_density.h"
 #include "labengine/pictures/pictures.h"
-#include "labwindow/eye_density.h"
 #include "labwindow/lab_model.h"
 
 namespace vorlund::labwindow {
@@ -34,7 +34,7 @@ TEST_P(LabModelEye, AfterAChangeIsTheEnginesEyeForTheNewSettings) {
   model.setSettings(settings);
   const lab::EyeDiagram engine =
       lab::MakeEyeDiagram(settings.target, settings.precoder, settings.snr_db, settings.seed);
-  EyeDensity reference(kEyeColumns, kEyeRows, model.eye().top(), model.eye().bottom());
+  lab::EyeDensity reference(kEyeColumns, kEyeRows, model.eye().top(), model.eye().bottom());
   reference.add(engine.values, engine.points_per_trace);
   ASSERT_EQ(model.eye().traces(), reference.traces());
   for (int c = 0; c < kEyeColumns; ++c)

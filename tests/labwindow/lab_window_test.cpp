@@ -82,6 +82,19 @@ const ControlCase kControlCases[] = {
      }},
     {"a bad custom list keeps the target", [](LabWindow& lab) { TypeCustom(lab, "0,1,1"); },
      [](LabSettings&) {}},
+    {"the precoder comes back after a target without one",
+     [](LabWindow& lab) {
+       TypeCustom(lab, "2, 1");
+       ChooseTarget(lab, 1);
+     },
+     [](LabSettings&) {}},
+    {"the threshold detector comes back after a target without one",
+     [](LabWindow& lab) {
+       Control<QComboBox>(lab, "Detector")->setCurrentIndex(0);
+       ChooseTarget(lab, 2);
+       ChooseTarget(lab, 1);
+     },
+     [](LabSettings& s) { s.detector = lab::DetectorKind::kThreshold; }},
 };
 
 TEST(LabControls, DriveTheEnginesParameters) {
@@ -92,7 +105,9 @@ TEST(LabControls, DriveTheEnginesParameters) {
     c.act(lab);
     LabSettings expected;
     c.expect(expected);
-    const LabSettings& got = lab.model().settings();
+    const LabPictures& shown = ShownPictures(lab);
+    const LabSettings& got = lab.settings();
+    EXPECT_EQ(shown.settings, got);
     EXPECT_EQ(got.target, expected.target);
     EXPECT_EQ(got.precoder, expected.precoder);
     EXPECT_DOUBLE_EQ(got.snr_db, expected.snr_db);
@@ -104,9 +119,9 @@ TEST(LabControls, DriveTheEnginesParameters) {
     const lab::ReadbackBlock reference = lab::MakeReadback(
         expected.target, expected.precoder, LabModel::BlockData(expected.run, expected.block_bits),
         expected.snr_db, expected.seed);
-    EXPECT_EQ(lab.model().block().noisy_wave, reference.noisy_wave);
-    EXPECT_EQ(lab.model().block().viterbi_decisions, reference.viterbi_decisions);
-    EXPECT_EQ(lab.model().block().threshold_decisions, reference.threshold_decisions);
+    EXPECT_EQ(shown.block.noisy_wave, reference.noisy_wave);
+    EXPECT_EQ(shown.block.viterbi_decisions, reference.viterbi_decisions);
+    EXPECT_EQ(shown.block.threshold_decisions, reference.threshold_decisions);
     // Slider and box show the same SNR.
     EXPECT_EQ(Control<QSlider>(lab, "SNR slider")->value(),
               static_cast<int>(std::lround(expected.snr_db * 10)));
@@ -131,7 +146,44 @@ TEST(LabControls, RefusedCustomListShowsTheEnginesMessage) {
   }
   ASSERT_FALSE(message.empty());
   EXPECT_EQ(Control<QLabel>(lab, "Target message")->text().toStdString(), message);
-  EXPECT_EQ(lab.model().settings().target, lab::Pr4());
+  EXPECT_EQ(lab.settings().target, lab::Pr4());
+}
+
+// The Target box names what runs: a custom list that is a built-in target shows that target, any other
+// shows its coefficients, whatever the box showed before.
+TEST(LabControls, TargetBoxShowsWhatIsSimulated) {
+  const struct {
+    const char* typed;
+    QString shown;
+  } cases[] = {{"1,2,1", QStringLiteral("1,2,1")}, {"1, 0, -1", QStringLiteral("PR4")}};
+  for (const auto& c : cases) {
+    LabWindow lab;
+    lab.show();
+    ChooseTarget(lab, 3);  // E2PR4
+    TypeCustom(lab, c.typed);
+    EXPECT_TRUE(Control<QComboBox>(lab, "Target")->currentText().contains(c.shown))
+        << c.typed << " shows " << Control<QComboBox>(lab, "Target")->currentText().toStdString();
+  }
+}
+
+TEST(LabControls, OutOfRangeBlockLengthIsSaidAndNotTaken) {
+  LabWindow lab;
+  lab.show();
+  QSpinBox* bits = Control<QSpinBox>(lab, "Block length");
+  QLabel* message = Control<QLabel>(lab, "Block length message");
+  const int height = message->height();
+  bits->setFocus();
+  bits->selectAll();
+  QTest::keyClicks(bits, "100");
+  EXPECT_TRUE(message->text().contains(QStringLiteral("64"))) << message->text().toStdString();
+  QTest::keyClick(bits, Qt::Key_Return);
+  EXPECT_EQ(lab.settings().block_bits, 40);
+  EXPECT_EQ(message->height(), height) << "the message moved the rows under it";
+  bits->selectAll();
+  QTest::keyClicks(bits, "48");
+  QTest::keyClick(bits, Qt::Key_Return);
+  EXPECT_TRUE(message->text().isEmpty());
+  EXPECT_EQ(lab.settings().block_bits, 48);
 }
 
 TEST(LabTrellis, KeyboardAndPointerShowAStatesPathMetric) {
@@ -146,7 +198,7 @@ TEST(LabTrellis, KeyboardAndPointerShowAStatesPathMetric) {
   ASSERT_TRUE(trellis->current().has_value());
   EXPECT_EQ(trellis->current()->step, 3);
   EXPECT_EQ(trellis->current()->state, 1);
-  const lab::TrellisRecord& record = lab.model().block().trellis;
+  const lab::TrellisRecord& record = ShownPictures(lab).block.trellis;
   const double metric = record.metric[static_cast<std::size_t>(3 * record.states + 1)];
   const QString readout = Control<QLabel>(lab, "Trellis state")->text();
   EXPECT_TRUE(readout.contains(QString::number(metric, 'f', 4))) << readout.toStdString();

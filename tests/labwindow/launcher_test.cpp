@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/labwindow/lab_test_support.h"
+
 #include "labwindow/lab_launcher.h"
 #include "labwindow/lab_window.h"
 
@@ -29,11 +31,11 @@ TEST(LabLauncher, SecondOpenRaisesTheSameWindowAndNotifyFollowsRuns) {
   ASSERT_EQ(OpenLabs().size(), 1);
   QPointer<LabWindow> lab = OpenLabs().front();
   EXPECT_EQ(lab->run(), 3);
-  EXPECT_EQ(lab->model().block().data, LabModel::BlockData(3, lab->model().settings().block_bits));
+  EXPECT_EQ(ShownPictures(*lab).block.data, LabModel::BlockData(3, lab->settings().block_bits));
 
   NotifyRun(5);
   EXPECT_EQ(lab->run(), 5);
-  EXPECT_EQ(lab->model().block().data, LabModel::BlockData(5, lab->model().settings().block_bits));
+  EXPECT_EQ(ShownPictures(*lab).block.data, LabModel::BlockData(5, lab->settings().block_bits));
 
   OpenChannelLab(owner.get(), 6);
   ASSERT_EQ(OpenLabs().size(), 1);

@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <type_traits>
-
 #include "labwindow/eye_view.h"
 #include "labwindow/lab_model.h"
+#include "labwindow/lab_worker.h"
 #include "labwindow/readback_view.h"
 
 namespace vorlund::labwindow {
@@ -27,7 +26,6 @@ const QSize kSize{720, 360};
 template <class View>
 QImage Paint(View& view, QSize size) {
   view.resize(size);
-  if constexpr (std::is_same_v<View, EyeView>) view.refresh();
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::black);
   view.render(&image);
@@ -37,14 +35,15 @@ QImage Paint(View& view, QSize size) {
 template <class View>
 void ExpectSameAsFreshView(const Change& change) {
   LabModel warm_model;
-  View warm(warm_model);
+  View warm(MakeFrame(warm_model));
   (void)Paint(warm, kSize);  // fills the layers for the first setting
 
   LabSettings settings = warm_model.settings();
   change.settings(settings);
   warm_model.setSettings(settings);
-  LabModel fresh_model(settings);
-  View fresh(fresh_model);
+  warm.setFrame(MakeFrame(warm_model));
+  const LabModel fresh_model(settings);
+  View fresh(MakeFrame(fresh_model));
   if (change.recolour) {
     QPalette palette = warm.palette();
     palette.setColor(QPalette::Text, Qt::darkMagenta);

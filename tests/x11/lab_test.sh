@@ -79,8 +79,8 @@ if [[ -n ${VORLUND_LAB_SCREENSHOT:-} ]]; then
   xdotool key alt+a
   sleep 1  # the views move into their tiles before the sweep's button takes the key
   check_on_screen "$lab"
-  # As large as the screen allows, so the picture shows every view whole.
-  xdotool windowmove --sync "$lab" 0 0 windowsize --sync "$lab" 1280 1024
+  # A laptop's screen: every view must be usable at 1280 x 800.
+  xdotool windowmove --sync "$lab" 0 0 windowsize --sync "$lab" 1280 800
   xdotool key alt+r
   settle "$lab" "$x11_work/lab-shot.ppm"
   convert "$x11_work/lab-shot.ppm" -strip "png:$VORLUND_LAB_SCREENSHOT"

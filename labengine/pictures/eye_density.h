@@ -6,11 +6,12 @@
 
 #include "labengine/pictures/eye_fold.h"
 
-namespace vorlund::labwindow {
+namespace vorlund::lab {
 
 // Hit counts of many readback traces laid over one another: the persistence picture of an eye diagram.
 // Columns sample each trace evenly from its first point to its last; row 0 holds the highest values.
 // Values between points are interpolated linearly; values beyond [bottom, top] land in the edge rows.
+// add() is the plain fold, the reference the folder's SIMD fold must match cell for cell.
 class EyeDensity {
  public:
   EyeDensity(int columns, int rows, double top, double bottom);
@@ -18,7 +19,7 @@ class EyeDensity {
   // `values` holds traces of points_per_trace points one after another.
   void add(std::span<const double> values, int points_per_trace);
   // The folder's traces at `sigma`, each adding the hits `add` would give it.
-  void fold(const lab::EyeFolder& traces, double sigma);
+  void fold(const EyeFolder& traces, double sigma);
   void clear();
 
   int columns() const { return columns_; }
@@ -47,4 +48,14 @@ class EyeDensity {
   int prepared_points_ = 0;
 };
 
-}  // namespace vorlund::labwindow
+// The values a picture of a noisy waveform spans (an eye's grid, the readback's axis): the noiseless
+// waveform's extremes (sinc overshoot included) with three sigma of noise beyond them, widened to whole half
+// units so a small SNR step does not move the axis.
+struct ValueRange {
+  double top = 1.0;
+  double bottom = -1.0;
+  friend bool operator==(const ValueRange&, const ValueRange&) = default;
+};
+ValueRange WaveRangeFor(double clean_low, double clean_high, double sigma);
+
+}  // namespace vorlund::lab

@@ -1,15 +1,14 @@
-#include <QImage>
+#include "labengine/pictures/eye_density.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "labengine/errors.h"
 
-#include "labwindow/eye_density.h"
-#include "labwindow/eye_view.h"
-
-namespace vorlund::labwindow {
+namespace vorlund::lab {
 namespace {
 
 // A grid of 5 columns and 4 rows over [-2, 2]: each row is one unit tall, row 0 holds (1, 2].
@@ -63,39 +62,31 @@ TEST(EyeDensity, ClearEmptiesTheGridAndAnIncompleteTraceIsIgnored) {
   EXPECT_EQ(eye.maxHits(), 0u);
 }
 
-// Colour index of a cell on the log scale, stated as a formula: 0 for no hits, 255 for the most.
-int ExpectedIndex(std::uint32_t hits, std::uint32_t most) {
-  if (hits == 0) return 0;
-  return 1 + static_cast<int>(std::lround(254.0 * std::log(1.0 + hits) / std::log(1.0 + most)));
-}
-
-struct ImageCase {
-  std::uint32_t upper;  // traces in the upper row of both columns
-  std::uint32_t lower;  // traces in the lower row
+struct RangeCase {
+  const char* what;
+  double low, high, sigma;
+  ValueRange expected;
 };
 
-class EyeImageIndices : public testing::TestWithParam<ImageCase> {};
-
-TEST_P(EyeImageIndices, HitCountsMapToTheLogRamp) {
-  const ImageCase& c = GetParam();
-  EyeDensity eye(2, 2, 1.0, -1.0);
-  eye.add(std::vector<double>(2 * c.upper, 0.5), 2);
-  eye.add(std::vector<double>(2 * c.lower, -0.5), 2);
-  const std::uint32_t most = std::max(c.upper, c.lower);
-  const QImage image = EyeImage(eye);
-  ASSERT_EQ(image.format(), QImage::Format_Indexed8);
-  for (int column = 0; column < 2; ++column) {
-    EXPECT_EQ(image.pixelIndex(column, 0), ExpectedIndex(c.upper, most)) << c.upper << " of " << most;
-    EXPECT_EQ(image.pixelIndex(column, 1), ExpectedIndex(c.lower, most)) << c.lower << " of " << most;
+// The range holds the noiseless extremes and three sigma beyond them, on whole half units.
+TEST(WaveRange, HoldsTheSignalAndThreeSigmaOnHalfUnits) {
+  const RangeCase cases[] = {
+      {"quiet PR4", -1.2, 1.2, 0.0, {1.5, -1.5}},
+      {"noisy PR4", -1.2, 1.2, 0.5, {3.0, -3.0}},
+      {"EPR4's wider levels", -2.3, 2.3, 0.1, {3.0, -3.0}},
+      {"a lopsided custom target", 0.0, 3.1, 0.2, {4.0, -1.0}},
+  };
+  for (const RangeCase& c : cases) {
+    EXPECT_EQ(WaveRangeFor(c.low, c.high, c.sigma), c.expected) << c.what;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, EyeImageIndices,
-                         testing::Values(ImageCase{1, 0}, ImageCase{3, 40}, ImageCase{8191, 8192},
-                                         ImageCase{20000, 1}, ImageCase{9000, 8191}),
-                         [](const testing::TestParamInfo<ImageCase>& info) {
-                           return std::to_string(info.index);
-                         });
+TEST(EyeDensity, RefusesAGridWithNoRoom) {
+  EXPECT_THROW(EyeDensity(1, 4, 1.0, -1.0), InputError);
+  EXPECT_THROW(EyeDensity(4, 4, -1.0, 1.0), InputError);
+  EyeDensity eye(4, 4, 1.0, -1.0);
+  EXPECT_THROW(eye.add(std::vector<double>{0.0}, 1), InputError);
+}
 
 }  // namespace
-}  // namespace vorlund::labwindow
+}  // namespace vorlund::lab

@@ -1,13 +1,16 @@
-#include "labwindow/eye_density.h"
+#include "labengine/pictures/eye_density.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <cmath>
 
-namespace vorlund::labwindow {
+#include "labengine/errors.h"
+
+namespace vorlund::lab {
 
 EyeDensity::EyeDensity(int columns, int rows, double top, double bottom)
     : columns_(columns), rows_(rows), top_(top), bottom_(bottom) {
-  if (columns < 2 || rows < 2 || !(top > bottom)) throw std::invalid_argument("eye density: bad grid");
+  if (columns < 2 || rows < 2 || !(top > bottom))
+    throw InputError("an eye grid needs two columns, two rows and top above bottom");
   hits_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0u);
 }
 
@@ -31,7 +34,7 @@ void EyeDensity::prepare(int points_per_trace) {
 }
 
 void EyeDensity::add(std::span<const double> values, int points_per_trace) {
-  if (points_per_trace < 2) throw std::invalid_argument("eye density: a trace needs two points");
+  if (points_per_trace < 2) throw InputError("an eye trace needs two points");
   prepare(points_per_trace);
   const double rows_per_unit = rows_ / (top_ - bottom_);
   const double last_row = rows_ - 1;
@@ -51,9 +54,9 @@ void EyeDensity::add(std::span<const double> values, int points_per_trace) {
   traces_ += count;
 }
 
-void EyeDensity::fold(const lab::EyeFolder& traces, double sigma) {
+void EyeDensity::fold(const EyeFolder& traces, double sigma) {
   prepare(traces.points_per_trace());
-  const lab::EyeGrid grid{rows_, top_, rows_ / (top_ - bottom_), column_point_, column_weight_};
+  const EyeGrid grid{rows_, top_, rows_ / (top_ - bottom_), column_point_, column_weight_};
   traces.Fold(sigma, grid, hits_);
   traces_ += traces.traces();
 }
@@ -62,4 +65,9 @@ std::uint32_t EyeDensity::maxHits() const {
   return *std::max_element(hits_.begin(), hits_.end());
 }
 
-}  // namespace vorlund::labwindow
+ValueRange WaveRangeFor(double clean_low, double clean_high, double sigma) {
+  const double reach = 3.0 * sigma;
+  return {std::ceil((clean_high + reach) * 2.0) / 2.0, std::floor((clean_low - reach) * 2.0) / 2.0};
+}
+
+}  // namespace vorlund::lab

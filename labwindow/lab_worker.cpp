@@ -1,0 +1,64 @@
+#include "labwindow/lab_worker.h"
+
+#include <utility>
+
+#include "labengine/errors.h"
+#include "labwindow/eye_view.h"
+
+namespace vorlund::labwindow {
+
+LabFrame MakeFrame(const LabModel& model) {
+  return {model.pictures(), EyeImage(model.eye())};
+}
+
+LabWorker::LabWorker(const LabSettings& first, QObject* parent)
+    : QObject(parent), model_(first), frame_(MakeFrame(model_)), requested_(first), thread_() {
+  // Queued whatever thread emits it: the frame crosses into the owner's thread, and Qt drops it should the
+  // worker be gone by then.
+  connect(this, &LabWorker::computed, this, &LabWorker::deliver, Qt::QueuedConnection);
+  thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
+}
+
+LabWorker::~LabWorker() {
+  thread_.request_stop();
+  superseded_ = true;
+  thread_.join();
+}
+
+void LabWorker::request(const LabSettings& settings) {
+  requested_ = settings;
+  {
+    const std::lock_guard lock(mutex_);
+    pending_ = settings;
+    superseded_ = true;
+  }
+  wake_.notify_one();
+}
+
+void LabWorker::run(const std::stop_token& stop) {
+  while (true) {
+    LabSettings settings;
+    {
+      std::unique_lock lock(mutex_);
+      if (!wake_.wait(lock, stop, [this] { return pending_.has_value(); })) return;
+      settings = *pending_;
+      pending_.reset();
+      superseded_ = false;
+    }
+    try {
+      if (!model_.setSettings(settings, &superseded_)) continue;
+    } catch (const lab::InputError&) {
+      // The controls only ask for what the engine runs; should one slip through, the last frame stays.
+      continue;
+    }
+    const LabFrame finished = MakeFrame(model_);
+    if (!superseded_) emit computed(finished);
+  }
+}
+
+void LabWorker::deliver(const LabFrame& finished) {
+  frame_ = finished;
+  emit ready();
+}
+
+}  // namespace vorlund::labwindow

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "labwindow/lab_model.h"
+
+namespace vorlund::labwindow {
+
+// One setting's pictures as the views take them: the engine's results and the eye's density already
+// coloured, so the GUI thread only paints.
+struct LabFrame {
+  std::shared_ptr<const LabPictures> pictures;
+  QImage eye_image;
+};
+
+LabFrame MakeFrame(const LabModel& model);
+
+// Computes the lab's pictures on a thread of its own. The latest request wins: a request arriving while
+// an older one is computed makes the older one give up at its next stage, and only finished frames are
+// delivered, in the order they were asked for, through ready() in the thread that owns the worker.
+class LabWorker : public QObject {
+  Q_OBJECT
+
+ public:
+  // Computes the first frame at once, so the views never wait for something to show.
+  explicit LabWorker(const LabSettings& first, QObject* parent = nullptr);
+  ~LabWorker() override;
+
+  void request(const LabSettings& settings);
+  // The frame delivered last.
+  const LabFrame& frame() const { return frame_; }
+  // The settings asked for last: frame() shows them once the worker has caught up.
+  const LabSettings& requested() const { return requested_; }
+  bool caughtUp() const { return frame_.pictures->settings == requested_; }
+
+ signals:
+  void ready();
+  // From the worker's thread to the owner's: a finished frame, queued.
+  void computed(const vorlund::labwindow::LabFrame& finished);
+
+ private:
+  void run(const std::stop_token& stop);
+  void deliver(const LabFrame& finished);
+
+  LabModel model_;  // the worker thread's alone once it runs
+  LabFrame frame_;
+  LabSettings requested_;
+
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::optional<LabSettings> pending_;
+  std::atomic<bool> superseded_ = false;
+  std::jthread thread_;  // last: it stops and joins before the members it uses go
+};
+
+}  // namespace vorlund::labwindow
+
+Q_DECLARE_METATYPE(vorlund::labwindow::LabFrame)

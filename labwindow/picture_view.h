@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+#include "labwindow/lab_worker.h"
+
+namespace vorlund::labwindow {
+
+// A view of the lab's pictures: it keeps the frame it was given last and paints from it, so painting never
+// waits for the engine.
+class PictureView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PictureView(LabFrame frame, QWidget* parent = nullptr);
+
+  void setFrame(LabFrame frame);
+
+ protected:
+  const LabFrame& frame() const { return frame_; }
+  const LabPictures& pictures() const { return *frame_.pictures; }
+  // Called after a new frame is taken, before the repaint it asks for.
+  virtual void frameChanged() {}
+
+ private:
+  LabFrame frame_;
+};
+
+}  // namespace vorlund::labwindow

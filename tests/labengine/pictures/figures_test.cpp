@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "labengine/detect/theory.h"
+#include "labengine/model/noise.h"
+#include "labengine/model/target.h"
+#include "labengine/pictures/ber_curves.h"
+#include "labengine/pictures/levels.h"
+#include "labengine/pictures/spectrum.h"
+#include "labengine/pictures/trellis_paths.h"
+
+namespace vorlund::lab {
+namespace {
+
+struct NullCase {
+  std::vector<int> coefficients;
+  std::vector<SpectrumNull> nulls;  // from the factors of h(D): (1 - D) vanishes at DC, (1 + D) at 1/(2T)
+};
+
+class Nulls : public testing::TestWithParam<NullCase> {};
+
+TEST_P(Nulls, AtTheFactorsZerosWithTheirMultiplicity) {
+  const NullCase& c = GetParam();
+  const std::vector<SpectrumNull> found = SpectrumNulls(MakeTarget(c.coefficients));
+  ASSERT_EQ(found.size(), c.nulls.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    EXPECT_NEAR(found[i].frequency, c.nulls[i].frequency, 1e-9);
+    EXPECT_EQ(found[i].order, c.nulls[i].order) << "at f = " << found[i].frequency;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, Nulls,
+                         testing::Values(NullCase{{1, -1}, {{0.0, 1}}},                   // 1 - D
+                                         NullCase{{1, 0, -1}, {{0.0, 1}, {0.5, 1}}},      // (1 - D)(1 + D)
+                                         NullCase{{1, 1, -1, -1}, {{0.0, 1}, {0.5, 2}}},  // (1 - D)(1 + D)^2
+                                         NullCase{{1, 2, 0, -2, -1},
+                                                  {{0.0, 1}, {0.5, 3}}},          // (1 - D)(1 + D)^3
+                                         NullCase{{1, 0, 1}, {{0.25, 1}}},        // 1 + D^2: zeros at D = ±j
+                                         NullCase{{1, 0, 2, 0, 1}, {{0.25, 2}}},  // (1 + D^2)^2
+                                         NullCase{{2, 1}, {}}));                  // |2 + e^-jw| >= 1: no null
+
+TEST(MagnitudeDb, TwentyLogTenAboveTheFloor) {
+  const std::vector<double> magnitude{0.0, 1e-9, 0.1, 1.0, 2.0};
+  const std::vector<double> db = MagnitudeDb(magnitude, -60.0);
+  EXPECT_EQ(db[0], -60.0);
+  EXPECT_EQ(db[1], -60.0);
+  EXPECT_NEAR(db[2], -20.0, 1e-12);
+  EXPECT_NEAR(db[3], 0.0, 1e-12);
+  EXPECT_NEAR(db[4], 6.0206, 1e-4);
+}
+
+struct LevelCase {
+  Target target;
+  bool precoder;
+  std::vector<double> levels;
+  std::vector<double> thresholds;
+};
+
+TEST(Levels, EverySubsetSumAndTheSlicersMidpoints) {
+  const LevelCase cases[] = {
+      {Pr4(), true, {-1, 0, 1}, {-0.5, 0.5}},
+      {Pr4(), false, {-1, 0, 1}, {-0.5, 0.5}},
+      {Dicode(), true, {-1, 0, 1}, {-0.5, 0.5}},
+      {Epr4(), true, {-2, -1, 0, 1, 2}, {}},  // no threshold detector
+      {E2pr4(), true, {-3, -2, -1, 0, 1, 2, 3}, {}},
+      {MakeTarget({2, 1}), false, {0, 1, 2, 3}, {}},
+  };
+  for (const LevelCase& c : cases) {
+    SCOPED_TRACE(c.target.name);
+    EXPECT_EQ(NoiselessLevels(c.target), c.levels);
+    EXPECT_EQ(SlicerThresholds(c.target, c.precoder), c.thresholds);
+  }
+}
+
+struct SpanCase {
+  const char* what;
+  std::vector<int> truth;
+  std::vector<int> decided;
+  std::vector<PathSpan> spans;
+};
+
+TEST(TrellisPaths, SpansRunFromTheStepThePathsPartToTheStepTheyMeet) {
+  const SpanCase cases[] = {
+      {"the same path", {0, 1, 2, 1}, {0, 1, 2, 1}, {}},
+      {"apart at steps 2 and 3", {0, 1, 2, 1, 0}, {0, 1, 3, 3, 0}, {{1, 4}}},
+      {"two events", {0, 1, 0, 1, 0, 1, 0}, {0, 2, 0, 1, 0, 3, 0}, {{0, 2}, {4, 6}}},
+      {"apart to the end", {0, 1, 2, 3}, {0, 1, 0, 0}, {{1, 3}}},
+  };
+  for (const SpanCase& c : cases) EXPECT_EQ(DivergentSpans(c.truth, c.decided), c.spans) << c.what;
+}
+
+TEST(TrellisPaths, StatesHoldTheLastWrittenBitsNewestFirst) {
+  const std::vector<std::uint8_t> written{1, 0, 1, 1};
+  EXPECT_EQ(StatesAlong(written, 2), (std::vector<int>{0, 1, 2, 1, 3}));
+}
+
+TEST(TheoryCurves, OnePerWantedVariantThatRunsAndTheBound) {
+  const std::vector<Target> targets{Pr4(), Epr4()};
+  const std::vector<Variant> variants{{DetectorKind::kThreshold, true}, {DetectorKind::kViterbi, true}};
+  const std::vector<TheoryCurve> curves = TheoryCurves(targets, variants, 6.0, 18.0, 12);
+  // PR4: Viterbi, threshold, bound; EPR4: Viterbi and bound (no threshold detector).
+  ASSERT_EQ(curves.size(), 5u);
+  for (const TheoryCurve& curve : curves) {
+    ASSERT_EQ(curve.points.size(), 13u);
+    EXPECT_EQ(curve.points.front().snr_db, 6.0);
+    EXPECT_EQ(curve.points.back().snr_db, 18.0);
+    EXPECT_EQ(curve.distance.has_value(), curve.kind == CurveKind::kDominantEvents);
+  }
+  EXPECT_EQ(curves[1].kind, CurveKind::kThresholdExact);
+  EXPECT_EQ(curves[1].points[4].ber, ThresholdBerExact(Pr4(), 10.0));
+  // PR4's bound: sum h^2 = 2, so Q(sqrt 2 / (2 sigma)).
+  EXPECT_DOUBLE_EQ(curves[2].points[4].ber, GaussianQ(std::sqrt(2.0) / (2.0 * SigmaFromSnrDb(10.0))));
+  EXPECT_EQ(curves[3].target_index, 1u);
+  EXPECT_EQ(curves[3].kind, CurveKind::kDominantEvents);
+}
+
+}  // namespace
+}  // namespace vorlund::lab
