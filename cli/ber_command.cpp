@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,8 +45,29 @@ auto ForOption(const char* name, Read read) {
 }
 
 // The sweep the options describe.
+// The physical channel the options describe, and the sweep's target (a generalized one keeps the default).
+std::optional<lab::PhysicalSweep> Physical(const BerOptions& options, lab::Target& target) {
+  if (options.channel == "ideal") {
+    if (!options.density.empty()) throw UsageError("--density: only the lorentzian channel has a density");
+    target = ForOption("--target", [&] { return lab::ParseTarget(options.target); });
+    return std::nullopt;
+  }
+  if (options.density.empty()) throw UsageError("--density: the lorentzian channel needs densities");
+  lab::PhysicalSweep physical;
+  physical.user_densities = ForOption("--density", [&] { return ParseSnrList(options.density); });
+  physical.rate = options.rate;
+  physical.jitter = options.jitter;
+  physical.equalizer_taps = options.equalizer;
+  const lab::TargetChoice choice =
+      ForOption("--target", [&] { return lab::ParseTargetChoice(options.target); });
+  physical.generalized_length = choice.generalized_length;
+  if (!choice.generalized()) target = ForOption("--target", [&] { return lab::ParseTarget(options.target); });
+  return physical;
+}
+
 lab::SweepParameters Parameters(const BerOptions& options) {
-  lab::Target target = ForOption("--target", [&] { return lab::ParseTarget(options.target); });
+  lab::Target target;
+  std::optional<lab::PhysicalSweep> physical = Physical(options, target);
   std::vector<double> snr_db = ForOption("--snr", [&] {
     std::vector<double> values = ParseSnrList(options.snr);
     // The engine's own check, so an SNR it would refuse later is named here as this option's.
@@ -66,7 +88,8 @@ lab::SweepParameters Parameters(const BerOptions& options) {
       .min_errors = ForOption("--min-errors", [&] { return ParseCount(options.min_errors); }),
       .min_events = ForOption("--min-events", [&] { return ParseCount(options.min_events); }),
       .max_bits = ForOption("--max-bits", [&] { return ParseCount(options.max_bits); }),
-      .chunk_bits = lab::kDefaultChunkBits};
+      .chunk_bits = lab::kDefaultChunkBits,
+      .physical = std::move(physical)};
   lab::CheckSweepParameters(p);
   return p;
 }
@@ -85,11 +108,17 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
       "the "
       "sum of the squared bit errors of each event over the bit errors (errors come in events, not one by "
       "one). Ctrl+C (or SIGTERM, SIGHUP) stops the sweep and writes the points done so far, marked partial "
-      "(exit 1).",
+      "(exit 1).\n\n"
+      "With --channel lorentzian the bits are written as transitions read through the head pulse "
+      "h(t) = 1 / (1 + (2t / PW50)^2) at each --density, with --jitter and white noise at the head SNR "
+      "10 log10(Et / N0), Et = pi PW50 / 4 (then --snr); each point's equalizer and target are the MMSE "
+      "design for its density and SNR (see 'vorlund-cli design'), detected by the Viterbi. Its squared-"
+      "distance metric assumes white noise; the equalized noise is coloured.",
       {"vorlund-cli ber --snr 2:0.5:14 --out sweep.json",
        "vorlund-cli ber --detector viterbi,threshold --precoder on,off --snr 4,8,12 --format csv",
        "vorlund-cli ber --snr 2:1:12 --min-errors 1e18 --max-bits 1e9 --shard 3/8 --quiet --out "
-       "shard3.json"}));
+       "shard3.json",
+       "vorlund-cli ber --channel lorentzian --density 1:0.5:3 --target epr4 --snr 22 --precoder off"}));
   command
       ->add_option("--target", options.target,
                    "pr4, epr4, e2pr4, dicode, or coefficients such as 1,2,0,-2,-1")
@@ -135,6 +164,25 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
       ->capture_default_str();
   AddOutOption(*command, options.out);
   command->add_flag("--quiet,-q", options.quiet, "No progress on standard error");
+  command
+      ->add_option("--channel", options.channel,
+                   "ideal (the target's samples) or lorentzian (the head pulse)")
+      ->type_name("ideal|lorentzian")
+      ->check(OneOf({"ideal", "lorentzian"}))
+      ->capture_default_str();
+  command
+      ->add_option("--density", options.density,
+                   "lorentzian: user densities Du = R PW50 / T, START:STEP:STOP (1:0.5:3) or a list")
+      ->type_name("START:STEP:STOP|LIST");
+  command->add_option("--jitter", options.jitter, "lorentzian: transition jitter sigma_j as a fraction of T")
+      ->type_name("X")
+      ->capture_default_str();
+  command->add_option("--rate", options.rate, "lorentzian: code rate R, the channel at Dc = Du / R")
+      ->type_name("R")
+      ->capture_default_str();
+  command->add_option("--equalizer", options.equalizer, "lorentzian: equalizer taps L (1 to 255)")
+      ->type_name("L")
+      ->capture_default_str();
   return command;
 }
 
@@ -154,8 +202,12 @@ int RunBer(const BerOptions& options) {
   if (!output.Error().empty()) return Fail(output.Error());
 
   InterruptWatch interrupt;
-  SweepReport report(options.quiet, parameters->snr_db.size() * parameters->variants.size(),
-                     interrupt.Token());
+  if (parameters->physical && !options.quiet)
+    std::fprintf(
+        stderr,
+        "vorlund-cli: the Viterbi's squared-distance metric assumes white noise; the equalized noise "
+        "is coloured\n");
+  SweepReport report(options.quiet, lab::PointCount(*parameters), interrupt.Token());
   lab::SweepControl control;
   control.on_progress = [&report](const lab::SweepProgress& progress) { report.Progress(progress); };
   control.on_point = [&report](const lab::PointResult& point) { report.PointDone(point); };

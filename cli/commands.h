@@ -42,6 +42,11 @@ struct BerOptions {
   std::string format = "json";
   std::string out;
   bool quiet = false;
+  std::string channel = "ideal";
+  std::string density;
+  double jitter = 0.0;
+  double rate = 1.0;
+  int equalizer = 21;
 };
 CLI::App* AddBerCommand(CLI::App& app, BerOptions& options);
 int RunBer(const BerOptions& options);

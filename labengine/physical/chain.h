@@ -33,6 +33,7 @@ class PhysicalChain {
   const Design& design() const { return design_; }
   const Target& detector_target() const { return detector_target_; }
   const PhysicalChannel& channel() const { return channel_; }
+  const Variant& variant() const { return variant_; }
 
   // Chunk `chunk` with `bits` counted data bits, then the target's memory in tail bits that bring the
   // written bits to zero. Leaves the true data bits in scratch.data and the decided ones in scratch.decided

@@ -60,17 +60,36 @@ std::string ShardsText(const SweepResult& result) {
   return text;
 }
 
+json PhysicalToJson(const PhysicalSweep& physical);
+
 json ParametersToJson(const SweepParameters& p) {
   json variants = json::array();
   for (const Variant& v : p.variants) variants.push_back(VariantName(v));
-  return {{"target", {{"name", p.target.name}, {"coefficients", p.target.coefficients}}},
-          {"snr_db", p.snr_db},
-          {"variants", variants},
-          {"seed", p.seed},
-          {"min_errors", p.min_errors},
-          {"min_events", p.min_events},
-          {"max_bits", p.max_bits},
-          {"chunk_bits", p.chunk_bits}};
+  json parameters = {{"target", {{"name", p.target.name}, {"coefficients", p.target.coefficients}}},
+                     {"snr_db", p.snr_db},
+                     {"variants", variants},
+                     {"seed", p.seed},
+                     {"min_errors", p.min_errors},
+                     {"min_events", p.min_events},
+                     {"max_bits", p.max_bits},
+                     {"chunk_bits", p.chunk_bits}};
+  if (p.physical) parameters["physical"] = PhysicalToJson(*p.physical);
+  return parameters;
+}
+
+constexpr const char* kHeadSnr = "head SNR 10 log10(Et / N0), Et = pi PW50 / 4";
+constexpr const char* kWhiteMetric =
+    "the Viterbi's squared-distance metric assumes white noise; the equalized noise is coloured";
+
+json PhysicalToJson(const PhysicalSweep& physical) {
+  return {{"channel", "lorentzian"},
+          {"user_densities", physical.user_densities},
+          {"rate", physical.rate},
+          {"jitter", physical.jitter},
+          {"equalizer_taps", physical.equalizer_taps},
+          {"generalized_length", physical.generalized_length},
+          {"snr", kHeadSnr},
+          {"detector_metric", kWhiteMetric}};
 }
 
 json EventsToJson(const std::vector<std::pair<std::string, std::uint64_t>>& events) {
@@ -79,32 +98,34 @@ json EventsToJson(const std::vector<std::pair<std::string, std::uint64_t>>& even
   return list;
 }
 
-json PointToJson(const PointResult& point, Distances& distances) {
+json PointToJson(const PointResult& point, bool physical, Distances& distances) {
   const Interval interval = point.confidence();
   json examples = json::array();
   for (const ErrorEvent& e : point.examples)
     examples.push_back({{"start", e.start}, {"pattern", PatternText(e.pattern)}});
-  return {{"snr_db", point.snr_db},
-          {"variant", VariantName(point.variant)},
-          {"detector", DetectorName(point.variant.detector)},
-          {"precoder", point.variant.precoder},
-          {"bits", point.bits},
-          {"bit_errors", point.bit_errors},
-          {"events", point.events()},
-          {"bit_errors_per_event", point.errors_per_event()},
-          {"event_error_squares", point.event_error_squares},
-          {"ber", point.ber()},
-          {"confidence_95",
-           {{"lower", interval.lower}, {"upper", interval.upper}, {"method", kEventIntervalMethod}}},
-          {"d2min", distances.For(point.variant.precoder).squared_minimum},
-          {"frequent_events", EventsToJson(point.histogram.MostFrequent(kFrequentEvents))},
-          {"chunks", point.chunks},
-          {"end", PointEndName(point.end)},
-          {"histogram",
-           {{"counts", point.histogram.counts},
-            {"longer_events", point.histogram.longer_events},
-            {"events", point.histogram.events}}},
-          {"examples", examples}};
+  json j = {{"snr_db", point.snr_db},
+            {"variant", VariantName(point.variant)},
+            {"detector", DetectorName(point.variant.detector)},
+            {"precoder", point.variant.precoder},
+            {"bits", point.bits},
+            {"bit_errors", point.bit_errors},
+            {"events", point.events()},
+            {"bit_errors_per_event", point.errors_per_event()},
+            {"event_error_squares", point.event_error_squares},
+            {"ber", point.ber()},
+            {"confidence_95",
+             {{"lower", interval.lower}, {"upper", interval.upper}, {"method", kEventIntervalMethod}}},
+            {"d2min", distances.For(point.variant.precoder).squared_minimum},
+            {"frequent_events", EventsToJson(point.histogram.MostFrequent(kFrequentEvents))},
+            {"chunks", point.chunks},
+            {"end", PointEndName(point.end)},
+            {"histogram",
+             {{"counts", point.histogram.counts},
+              {"longer_events", point.histogram.longer_events},
+              {"events", point.histogram.events}}},
+            {"examples", examples}};
+  if (physical) j["user_density"] = point.user_density;
+  return j;
 }
 
 json DistanceToJson(const SweepParameters& p, Distances& distances) {
@@ -141,6 +162,8 @@ class Reader {
     if (found == value_.end()) Fail(path, "is missing");
     return {*found, path};
   }
+
+  bool Has(std::string_view key) const { return value_.is_object() && value_.contains(key); }
 
   // The entries of an array, at most `most` of them.
   std::vector<Reader> Items(std::size_t most) const {
@@ -257,7 +280,20 @@ SweepParameters ReadParameters(const Reader& j) {
                     .min_errors = j["min_errors"].Count(),
                     .min_events = j["min_events"].Count(),
                     .max_bits = j["max_bits"].Count(),
-                    .chunk_bits = j["chunk_bits"].Count()};
+                    .chunk_bits = j["chunk_bits"].Count(),
+                    .physical = std::nullopt};
+  if (j.Has("physical")) {
+    const Reader physical = j["physical"];
+    if (physical["channel"].Text() != "lorentzian") physical["channel"].Fail("is not lorentzian");
+    PhysicalSweep sweep;
+    for (const Reader& d : physical["user_densities"].Items(10'000))
+      sweep.user_densities.push_back(d.Number());
+    sweep.rate = physical["rate"].Number();
+    sweep.jitter = physical["jitter"].Number();
+    sweep.equalizer_taps = physical["equalizer_taps"].Integer(1, kMaxEqualizerTaps);
+    sweep.generalized_length = physical["generalized_length"].Integer(0, kMaxGeneralizedLength);
+    p.physical = std::move(sweep);
+  }
   try {
     CheckSweepParameters(p);
   } catch (const InputError& error) {
@@ -293,13 +329,14 @@ PointEnd ParseEnd(const std::string& name) {
 PointResult ReadPoint(const Reader& j, const SweepParameters& p, std::size_t index, const ShardSpan& span,
                       bool partial) {
   PointResult point;
-  const double planned_snr_db = p.snr_db[index / p.variants.size()];
-  const Variant planned_variant = p.variants[index % p.variants.size()];
+  const PlannedPoint plan = PlanOf(p, index);
   point.snr_db = j["snr_db"].Number();
   point.variant = j["variant"].Parsed(ParseVariant);
-  if (point.snr_db != planned_snr_db || point.variant != planned_variant)
-    j.Fail("is not the point the sweep's plan has in its place (" + NumberText(planned_snr_db) + " dB, " +
-           VariantName(planned_variant) + ")");
+  if (p.physical) point.user_density = j["user_density"].Number();
+  if (point.snr_db != plan.snr_db || point.variant != plan.variant || point.user_density != plan.user_density)
+    j.Fail("is not the point the sweep's plan has in its place (" + NumberText(plan.snr_db) + " dB, " +
+           (p.physical ? "density " + NumberText(plan.user_density) + ", " : std::string()) +
+           VariantName(plan.variant) + ")");
   point.chunks = j["chunks"].Count(span.chunks);
   point.bits = j["bits"].Count(span.bits);
   if (point.bits < point.chunks || point.bits > point.chunks * p.chunk_bits)
@@ -363,7 +400,8 @@ std::string ResultsJson(const SweepResult& result) {
   json shards = json::array();
   for (const Shard& shard : result.shards) shards.push_back(FormatShard(shard));
   json points = json::array();
-  for (const PointResult& point : result.points) points.push_back(PointToJson(point, distances));
+  for (const PointResult& point : result.points)
+    points.push_back(PointToJson(point, result.parameters.physical.has_value(), distances));
   const json document = {{"format", kResultsFormat},
                          {"version", kResultsVersion},
                          {"parameters", ParametersToJson(result.parameters)},
@@ -377,7 +415,7 @@ std::string ResultsJson(const SweepResult& result) {
 std::string ResultsCsv(std::span<const SweepResult> results) {
   std::string text =
       "target,coefficients,detector,precoder,snr_db,bits,bit_errors,events,bit_errors_per_event,ber,"
-      "ci95_lower,ci95_upper,interval_method,d2min,frequent_events,end,shards,partial\n";
+      "ci95_lower,ci95_upper,interval_method,d2min,frequent_events,end,shards,channel,user_density,partial\n";
   for (const SweepResult& result : results) {
     Distances distances(result.parameters.target);
     const std::string shards = ShardsText(result);
@@ -403,6 +441,8 @@ std::string ResultsCsv(std::span<const SweepResult> results) {
                                     CsvField(events),
                                     std::string(PointEndName(point.end)),
                                     shards,
+                                    result.parameters.physical ? "lorentzian" : "ideal",
+                                    result.parameters.physical ? NumberText(point.user_density) : "",
                                     result.partial ? "yes" : "no"};
       for (std::size_t k = 0; k < std::size(fields); ++k) text += (k == 0 ? "" : ",") + fields[k];
       text += '\n';
@@ -448,7 +488,7 @@ SweepResult ReadResults(std::string_view text) {
   if (result.shards.empty()) j["shards"].Fail("names no shard");
   result.partial = j["partial"].Boolean();
   const ShardSpan span = SpanOf(p, result.shards);
-  const std::size_t planned = p.snr_db.size() * p.variants.size();
+  const std::size_t planned = PointCount(p);
   const auto points = j["points"].Items(planned);
   if (points.size() < planned && !result.partial)
     j["points"].Fail("holds " + std::to_string(points.size()) + " of the plan's " + std::to_string(planned) +
@@ -463,11 +503,13 @@ void ResultsMerge::Add(const std::string& name, const SweepResult& part) {
   if (parts_ == 0) {
     first_name_ = name;
     sum_.parameters = part.parameters;
-    const std::size_t planned = part.parameters.snr_db.size() * part.parameters.variants.size();
+    const std::size_t planned = PointCount(part.parameters);
     sum_.points.resize(planned);
     for (std::size_t i = 0; i < planned; ++i) {
-      sum_.points[i].snr_db = part.parameters.snr_db[i / part.parameters.variants.size()];
-      sum_.points[i].variant = part.parameters.variants[i % part.parameters.variants.size()];
+      const PlannedPoint plan = PlanOf(part.parameters, i);
+      sum_.points[i].snr_db = plan.snr_db;
+      sum_.points[i].user_density = plan.user_density;
+      sum_.points[i].variant = plan.variant;
     }
     holders_.assign(planned, 0);
     reached_.assign(planned, false);
@@ -486,7 +528,8 @@ void ResultsMerge::Add(const std::string& name, const SweepResult& part) {
   if (part.points.size() > sum_.points.size()) fail("holds more points than the sweep's plan");
   for (std::size_t i = 0; i < part.points.size(); ++i) {
     const PointResult& piece = part.points[i];
-    if (piece.snr_db != sum_.points[i].snr_db || piece.variant != sum_.points[i].variant)
+    if (piece.snr_db != sum_.points[i].snr_db || piece.variant != sum_.points[i].variant ||
+        piece.user_density != sum_.points[i].user_density)
       fail("point " + std::to_string(i + 1) + " is not the plan's");
     AddPoint(sum_.points[i], piece);
     ++holders_[i];

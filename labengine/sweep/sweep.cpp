@@ -28,14 +28,14 @@ void KeepEarliest(std::vector<ErrorEvent>& kept, const std::vector<ErrorEvent>& 
 }
 
 // Bit errors, events and examples of a chunk's decided data bits against the truth.
-ChunkCounts CountChunk(const SweepParameters& parameters, std::uint64_t chunk,
+ChunkCounts CountChunk(const SweepParameters& parameters, int memory, std::uint64_t chunk,
                        std::span<const std::uint8_t> truth, std::span<const std::uint8_t> decided) {
   ChunkCounts counts;
   counts.bits = truth.size();
   for (std::size_t k = 0; k < truth.size(); ++k) counts.bit_errors += truth[k] != decided[k] ? 1 : 0;
   if (counts.bit_errors > 0) {
     const std::vector<ErrorEvent> events =
-        FindErrorEvents(truth, decided, parameters.target.memory(), chunk * parameters.chunk_bits);
+        FindErrorEvents(truth, decided, memory, chunk * parameters.chunk_bits);
     for (const ErrorEvent& event : events) {
       counts.histogram.Add(event);
       const auto errors = static_cast<std::uint64_t>(event.bit_errors());
@@ -60,11 +60,12 @@ void AddChunk(PointResult& point, const ChunkCounts& counts) {
 // ahead of the one being summed, so memory stays bounded whatever the bit count.
 class PointRun {
  public:
-  PointRun(const SweepParameters& parameters, const Variant& variant, double sigma, ChunkRange range,
-           int threads)
+  PointRun(const SweepParameters& parameters, const Variant& variant, double sigma,
+           const PhysicalChain* chain, ChunkRange range, int threads)
       : parameters_(parameters),
         variant_(variant),
         sigma_(sigma),
+        chain_(chain),
         range_(range),
         batch_(ChunkBatchSize()),
         window_(2 * batch_ * static_cast<std::uint64_t>(threads)),
@@ -113,7 +114,10 @@ class PointRun {
           next_ = std::min(range_.last, next_ + batch_);
           batch.resize(next_ - first);
         }
-        RunChunkBatch(parameters_, variant_, sigma_, first, batch, scratch);
+        if (chain_)
+          RunPhysicalChunkBatch(parameters_, *chain_, first, batch, scratch);
+        else
+          RunChunkBatch(parameters_, variant_, sigma_, first, batch, scratch);
         const std::lock_guard lock(mutex_);
         for (std::size_t i = 0; i < batch.size(); ++i) finished_.emplace(first + i, std::move(batch[i]));
         ready_.notify_all();
@@ -128,6 +132,7 @@ class PointRun {
   const SweepParameters& parameters_;
   Variant variant_;
   double sigma_;
+  const PhysicalChain* chain_;  // the physical channel's point, or null
   ChunkRange range_;
   std::uint64_t batch_;
   std::uint64_t window_;
@@ -156,6 +161,49 @@ void CheckSweepParameters(const SweepParameters& parameters) {
   if (parameters.chunk_bits < 1) throw InputError("the chunk size must be at least 1 bit");
   if (parameters.chunk_bits > kMaxChunkBits)
     throw InputError("the chunk size must be at most " + std::to_string(kMaxChunkBits) + " bits");
+  if (!parameters.physical) return;
+  const PhysicalSweep& physical = *parameters.physical;
+  if (physical.user_densities.empty()) throw InputError("the sweep has no densities");
+  if (!(physical.rate > 0.0 && physical.rate <= 1.0)) throw InputError("the code rate must lie in (0, 1]");
+  if (physical.generalized_length != 0)
+    throw InputError("the detector cannot take generalized targets yet: their coefficients are not integers");
+  for (const Variant& variant : parameters.variants)
+    if (variant.detector != DetectorKind::kViterbi)
+      throw InputError("the physical channel is detected by the Viterbi only");
+  for (const double density : physical.user_densities) {
+    if (std::isnan(density)) throw InputError("a density is not a number");
+    if (density <= 0.0) throw InputError("a density must be positive");
+    CheckDesignParameters(PointDesign(parameters, {parameters.snr_db.front(), density, Variant{}}));
+  }
+}
+
+std::size_t PointCount(const SweepParameters& parameters) {
+  const std::size_t densities = parameters.physical ? parameters.physical->user_densities.size() : 1;
+  return parameters.snr_db.size() * densities * parameters.variants.size();
+}
+
+PlannedPoint PlanOf(const SweepParameters& parameters, std::size_t index) {
+  const std::size_t variants = parameters.variants.size();
+  const std::size_t densities = parameters.physical ? parameters.physical->user_densities.size() : 1;
+  PlannedPoint point;
+  point.variant = parameters.variants[index % variants];
+  point.snr_db = parameters.snr_db[index / variants / densities];
+  if (parameters.physical)
+    point.user_density = parameters.physical->user_densities[index / variants % densities];
+  return point;
+}
+
+DesignParameters PointDesign(const SweepParameters& parameters, const PlannedPoint& point) {
+  const PhysicalSweep& physical = parameters.physical.value();
+  TargetChoice target{parameters.target.name, {}, physical.generalized_length};
+  if (!target.generalized())
+    target.coefficients.assign(parameters.target.coefficients.begin(), parameters.target.coefficients.end());
+  return {.channel = {.density = point.user_density / physical.rate,
+                      .jitter = physical.jitter,
+                      .head_snr_db = point.snr_db},
+          .equalizer_taps = physical.equalizer_taps,
+          .target = std::move(target),
+          .delay = std::nullopt};
 }
 
 std::uint64_t TotalChunks(const SweepParameters& parameters) {
@@ -194,7 +242,8 @@ ChunkCounts RunChunk(const SweepParameters& parameters, const Variant& variant, 
   scratch.decided.resize(length);
   Detect(target, variant, scratch.received, Termination::kZeroState, scratch.viterbi, scratch.decided);
 
-  return CountChunk(parameters, chunk, std::span<const std::uint8_t>(scratch.data).first(bits),
+  return CountChunk(parameters, target.memory(), chunk,
+                    std::span<const std::uint8_t>(scratch.data).first(bits),
                     std::span<const std::uint8_t>(scratch.decided).first(bits));
 }
 
@@ -234,9 +283,53 @@ void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, do
       scratch.decided.resize(bits);
       lanes.TrueBits(j, scratch.data);
       lanes.DecidedBits(j, scratch.decided);
-      out[i + j] = CountChunk(parameters, chunks[j], scratch.data, scratch.decided);
+      out[i + j] =
+          CountChunk(parameters, parameters.target.memory(), chunks[j], scratch.data, scratch.decided);
     }
     i += chunks.size();
+  }
+}
+
+void RunPhysicalChunkBatch(const SweepParameters& parameters, const PhysicalChain& chain,
+                           std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch) {
+  const Target& target = chain.detector_target();
+  const int memory = target.memory();
+  const bool precoder = chain.variant().precoder;
+  if (memory < 1 || ChunkLanes::Lanes() == 1) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const auto bits = static_cast<std::size_t>(ChunkDataBits(parameters, first_chunk + i));
+      chain.Run(parameters.seed, first_chunk + i, bits, scratch.physical);
+      out[i] = CountChunk(parameters, memory, first_chunk + i,
+                          std::span<const std::uint8_t>(scratch.physical.data).first(bits),
+                          std::span<const std::uint8_t>(scratch.physical.decided).first(bits));
+    }
+    return;
+  }
+  if (!scratch.lanes || scratch.lanes->target() != target || scratch.lanes->precoder() != precoder)
+    scratch.lanes.emplace(target, precoder);
+  ChunkLanes& lanes = *scratch.lanes;
+  scratch.lane_samples.resize(lanes.Lanes());
+  scratch.lane_data.resize(lanes.Lanes());
+  std::vector<std::span<const double>> blocks;
+  for (std::size_t i = 0; i < out.size();) {
+    const auto bits = static_cast<std::size_t>(ChunkDataBits(parameters, first_chunk + i));
+    blocks.clear();
+    while (blocks.size() < lanes.Lanes() && i + blocks.size() < out.size() &&
+           ChunkDataBits(parameters, first_chunk + i + blocks.size()) == bits) {
+      const std::size_t j = blocks.size();
+      chain.Samples(parameters.seed, first_chunk + i + j, bits, scratch.physical);
+      scratch.lane_samples[j] = scratch.physical.detected;
+      scratch.lane_data[j].assign(scratch.physical.data.begin(),
+                                  scratch.physical.data.begin() + static_cast<std::ptrdiff_t>(bits));
+      blocks.emplace_back(scratch.lane_samples[j]);
+    }
+    lanes.Detect(blocks);
+    for (std::size_t j = 0; j < blocks.size(); ++j) {
+      scratch.decided.resize(bits);
+      lanes.DecidedBits(j, scratch.decided);
+      out[i + j] = CountChunk(parameters, memory, first_chunk + i + j, scratch.lane_data[j], scratch.decided);
+    }
+    i += blocks.size();
   }
 }
 
@@ -267,7 +360,7 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
   result.parameters = parameters;
   result.shards = {shard};
   SweepProgress progress;
-  progress.points_total = parameters.snr_db.size() * parameters.variants.size();
+  progress.points_total = PointCount(parameters);
   progress.chunks_total = progress.points_total * (range.last - range.first);
   progress.seconds_left = std::numeric_limits<double>::quiet_NaN();
 
@@ -287,42 +380,44 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
     control.on_progress(progress);
   };
 
-  for (const double snr_db : parameters.snr_db) {
-    for (const Variant& variant : parameters.variants) {
-      if (control.stop.stop_requested()) {
-        result.partial = true;
-        break;
-      }
-      PointResult point;
-      point.snr_db = snr_db;
-      point.variant = variant;
-      PointRun run(parameters, variant, SigmaFromSnrDb(snr_db), range, threads);
-      std::uint64_t chunk = range.first;
-      for (; chunk < range.last; ++chunk) {
-        const std::optional<ChunkCounts> counts = run.Take(chunk, control.stop);
-        if (!counts) break;
-        AddChunk(point, *counts);
-        ++progress.chunks_done;
-        if (point.ReachedTargets(parameters)) break;
-        report(false);
-      }
-      run.Abandon();
-      if (point.ReachedTargets(parameters)) {
-        point.end = PointEnd::kErrorTarget;
-      } else if (point.chunks < range.last - range.first) {
-        point.end = PointEnd::kCancelled;
-        result.partial = true;
-      } else {
-        point.end = PointEnd::kBitLimit;
-      }
-      // Chunks the point did not need leave the estimate.
-      progress.chunks_total -= (range.last - range.first) - point.chunks;
-      ++progress.points_done;
-      result.points.push_back(point);
-      report(true);
-      if (control.on_point) control.on_point(result.points.back());
-      if (result.partial) break;
+  for (std::size_t index = 0; index < progress.points_total; ++index) {
+    if (control.stop.stop_requested()) {
+      result.partial = true;
+      break;
     }
+    const PlannedPoint plan = PlanOf(parameters, index);
+    PointResult point;
+    point.snr_db = plan.snr_db;
+    point.user_density = plan.user_density;
+    point.variant = plan.variant;
+    std::optional<PhysicalChain> chain;
+    if (parameters.physical) chain.emplace(PointDesign(parameters, plan), plan.variant);
+    PointRun run(parameters, plan.variant, SigmaFromSnrDb(plan.snr_db), chain ? &*chain : nullptr, range,
+                 threads);
+    std::uint64_t chunk = range.first;
+    for (; chunk < range.last; ++chunk) {
+      const std::optional<ChunkCounts> counts = run.Take(chunk, control.stop);
+      if (!counts) break;
+      AddChunk(point, *counts);
+      ++progress.chunks_done;
+      if (point.ReachedTargets(parameters)) break;
+      report(false);
+    }
+    run.Abandon();
+    if (point.ReachedTargets(parameters)) {
+      point.end = PointEnd::kErrorTarget;
+    } else if (point.chunks < range.last - range.first) {
+      point.end = PointEnd::kCancelled;
+      result.partial = true;
+    } else {
+      point.end = PointEnd::kBitLimit;
+    }
+    // Chunks the point did not need leave the estimate.
+    progress.chunks_total -= (range.last - range.first) - point.chunks;
+    ++progress.points_done;
+    result.points.push_back(point);
+    report(true);
+    if (control.on_point) control.on_point(result.points.back());
     if (result.partial) break;
   }
   return result;

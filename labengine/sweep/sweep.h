@@ -11,6 +11,7 @@
 #include "labengine/detect/events.h"
 #include "labengine/detect/theory.h"
 #include "labengine/model/target.h"
+#include "labengine/physical/chain.h"
 #include "labengine/simd/chunk_lanes.h"
 #include "labengine/sweep/shard.h"
 
@@ -30,6 +31,19 @@ inline constexpr std::uint64_t kMaxChunkBits = 1 << 22;  // bounds a thread's Vi
 // max_bits. Chunks are summed in index order, so the counts do not depend on the number of threads. The
 // events are what makes a BER's interval narrow (errors come in bursts), so a point that should be known
 // to a stated width stops on events; min_events = 1 stops on bit errors alone.
+//
+// On the physical channel (physical set) every SNR is a head SNR (physical/channel.h) and each point is also
+// at one user density; the point's equalizer and target are designed for its density and SNR
+// (physical/design.h) and the chunk runs the PhysicalChain with the stream of (seed, chunk index).
+struct PhysicalSweep {
+  std::vector<double> user_densities;  // the channel runs at Dc = Du / rate
+  double rate = 1.0;
+  double jitter = 0.0;  // sigma_j / T
+  int equalizer_taps = kDefaultEqualizerTaps;
+  int generalized_length = 0;  // gpr M; 0: the sweep's target, fixed
+  friend bool operator==(const PhysicalSweep&, const PhysicalSweep&) = default;
+};
+
 struct SweepParameters {
   Target target = Pr4();
   std::vector<double> snr_db;
@@ -39,12 +53,27 @@ struct SweepParameters {
   std::uint64_t min_events = 1;
   std::uint64_t max_bits = kDefaultMaxBits;
   std::uint64_t chunk_bits = kDefaultChunkBits;
+  std::optional<PhysicalSweep> physical;  // the Lorentzian channel; unset: the ideal channel
   friend bool operator==(const SweepParameters&, const SweepParameters&) = default;
 };
 
+// The points of a sweep in order: SNRs outermost, then user densities (physical channel only), then variants.
+struct PlannedPoint {
+  double snr_db = 0.0;
+  double user_density = 0.0;  // 0 on the ideal channel
+  Variant variant;
+};
+std::size_t PointCount(const SweepParameters& parameters);
+PlannedPoint PlanOf(const SweepParameters& parameters, std::size_t index);
+
+// The design of a point on the physical channel.
+DesignParameters PointDesign(const SweepParameters& parameters, const PlannedPoint& point);
+
 // Throws InputError, before anything runs, for: a target breaking its invariants, no SNRs, an SNR NaN or
 // infinite, no variants, a variant that does not fit the target, min_errors < 1, min_events < 1,
-// max_bits < 1, chunk_bits outside [1, kMaxChunkBits].
+// max_bits < 1, chunk_bits outside [1, kMaxChunkBits]; on the physical channel also a density, jitter, rate
+// or tap count the design refuses, no densities, a detector other than the Viterbi, and generalized targets
+// (which the engine's integer trellis targets cannot hold yet).
 void CheckSweepParameters(const SweepParameters& parameters);
 
 std::uint64_t TotalChunks(const SweepParameters& parameters);  // ceil(max_bits / chunk_bits)
@@ -67,6 +96,9 @@ struct ChunkScratch {
   std::vector<std::uint8_t> decided;
   ViterbiScratch viterbi;
   std::optional<ChunkLanes> lanes;  // the Viterbi's chunks, one per SIMD lane
+  PhysicalScratch physical;
+  std::vector<std::vector<double>> lane_samples;  // the physical chain's samples, one block per lane
+  std::vector<std::vector<std::uint8_t>> lane_data;
 };
 
 // The kernel: one chunk of one point, a pure function of its arguments. Parameters are assumed checked.
@@ -80,10 +112,16 @@ std::size_t ChunkBatchSize();
 void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, double sigma,
                    std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch);
 
+// Chunks of a point on the physical channel, each a pure function of its index: the chain's samples, then
+// the Viterbi across SIMD lanes.
+void RunPhysicalChunkBatch(const SweepParameters& parameters, const PhysicalChain& chain,
+                           std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch);
+
 enum class PointEnd { kErrorTarget, kBitLimit, kCancelled };
 
 struct PointResult {
   double snr_db = 0.0;
+  double user_density = 0.0;  // physical channel only
   Variant variant;
   std::uint64_t bits = 0;
   std::uint64_t bit_errors = 0;
@@ -109,7 +147,7 @@ struct SweepResult {
   SweepParameters parameters;
   std::vector<Shard> shards;        // the shards summed here: one for a plain run; after a merge, fewer than
                                     // shards.front().count when some are missing
-  std::vector<PointResult> points;  // point i: snr_db[i / variants.size()], variants[i % variants.size()]
+  std::vector<PointResult> points;  // point i: PlanOf(parameters, i)
   bool partial = false;             // cancelled: some points are missing or cut short
 };
 

@@ -42,6 +42,48 @@ TEST(DesignCommand, RefusesBadInputInOneLineNamingTheProblem) {
   }
 }
 
+TEST(BerOnTheLorentzianChannel, RefusesBadInputInOneLineNamingTheProblem) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  const std::vector<std::string> base{"ber", "--channel", "lorentzian", "--snr", "20"};
+  const Case cases[] = {
+      {{}, "--density: the lorentzian channel needs densities"},
+      {{"--density", "0"}, "density must be positive"},
+      {{"--density", "nan"}, "--density: \"nan\" is not a number"},
+      {{"--density", "2", "--jitter", "-0.1"}, "jitter must not be negative"},
+      {{"--density", "2", "--equalizer", "0"}, "0 taps"},
+      {{"--density", "2", "--equalizer", "256"}, "256 taps"},
+      {{"--density", "2", "--target", "gpr2"}, "gpr2"},
+      {{"--density", "2", "--target", "1,0,0,0,0,0,0,1"}, "too long"},
+      {{"--density", "2", "--detector", "threshold"}, "Viterbi only"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = RunProgram(VORLUND_CLI, args, ".");
+    SCOPED_TRACE(c.named);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  const ProgramRun ideal = RunProgram(VORLUND_CLI, {"ber", "--snr", "20", "--density", "2"}, ".");
+  EXPECT_EQ(ideal.status, 2);
+  EXPECT_NE(ideal.err.find("only the lorentzian channel has a density"), std::string::npos) << ideal.err;
+}
+
+TEST(BerOnTheLorentzianChannel, SaysTheMetricAssumesWhiteNoise) {
+  const ProgramRun run = RunProgram(VORLUND_CLI,
+                                    {"ber", "--channel", "lorentzian", "--density", "1,2", "--snr", "20",
+                                     "--precoder", "off", "--max-bits", "5000", "--format", "csv"},
+                                    ".");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("assumes white noise"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find(",lorentzian,1,no\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(",lorentzian,2,no\n"), std::string::npos) << run.out;
+}
+
 TEST(DesignCommand, HelpShowsExamples) {
   const ProgramRun run = Design({"--help"});
   EXPECT_EQ(run.status, 0);
