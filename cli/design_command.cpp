@@ -3,6 +3,7 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "cli/output.h"
 #include "cli/usage.h"
 #include "labengine/errors.h"
@@ -97,9 +98,12 @@ int RunDesign(const DesignOptions& options) {
   } catch (const UsageError& error) {
     return UsageFailure("design", error.what());
   }
+  // From here a signal stops at a point where the temporary file goes with the output.
+  InterruptWatch interrupt;
   Output output(options.out);
   if (!output.Error().empty()) return Fail(output.Error());
-  if (!output.Write(lab::FormatDesignTable(parameters, rows, options.format)) || !output.Finish())
-    return Fail(output.Error());
+  if (!output.Write(lab::FormatDesignTable(parameters, rows, options.format))) return Fail(output.Error());
+  if (interrupt.Interrupted()) return Fail(output.Interrupted());
+  if (!output.Finish()) return Fail(output.Error());
   return kExitDone;
 }

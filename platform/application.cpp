@@ -69,7 +69,7 @@ std::string DisplaysTried() {
     const char* value = std::getenv(variable);
     if (value == nullptr || *value == '\0') return missing;
     std::string shown(value);
-    if (shown.size() > kShownValue) shown = shown.substr(0, kShownValue) + "...";
+    if (shown.size() > kShownValue) shown.replace(kShownValue, std::string::npos, "...");
     return std::string(absent) + " at " + variable + "=" + shown;
   };
   std::string tried = named("DISPLAY", "DISPLAY is not set", "no X server answers");
