@@ -69,10 +69,11 @@ BENCHMARK(BM_LabSnrStepPainted)->Unit(benchmark::kMillisecond)->MeasureProcessCP
 void BM_LabBlockOnly(benchmark::State& state) {
   LabModel model;
   LabSettings settings = model.settings();
+  const vorlund::lab::Trellis trellis(settings.target, settings.precoder);
   for (auto _ : state) {
     settings = Step(settings);
     benchmark::DoNotOptimize(vorlund::lab::MakeReadback(
-        model.trellis(), LabModel::BlockData(settings.run, settings.block_bits),
+        trellis, LabModel::BlockData(settings.run, settings.block_bits),
         vorlund::lab::SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target),
         settings.seed));
   }
