@@ -33,6 +33,16 @@ ENGINE_FIGURES = [
     ("Gaussian noise per sample", "BM_LaneNormals", "BM_StdNormal", "per item", 10.0),
     ("sweep point, two threads against one", "BM_SweepPoint/threads:2/real_time", "BM_SweepPoint/threads:1/real_time",
      "wall time", 1.8),
+    # Goal: the Lorentzian chain at most 3 times the ideal one's time.
+    ("Lorentzian chain per data bit (jitter, 21 taps, EPR4) against the ideal EPR4 chain",
+     "BM_LorentzianEpr4Chunks", "BM_IdealEpr4Chunks", "per item", 1 / 3),
+]
+
+# Fixed budgets of the physical channel's design, wall time of one design on one thread.
+# figure, run, budget in ns
+ENGINE_BUDGETS = [
+    ("one design at one density, EPR4, 21 taps", "BM_DesignEpr4", 10e6),
+    ("one design at one density, GPR5, 21 taps", "BM_DesignGpr5", 10e6),
 ]
 
 # Peak heap of a sweep at two bit counts: the ratio of the peaks should be 1 (no per-bit storage).
@@ -119,6 +129,14 @@ def lab_table(path):
         unit = "/bit" if "bit" in figure else ("/sample" if kind == "per item" else "")
         rows.append((figure, format_value(source[name][0]) + unit, format_value(source[baseline][0]) + unit,
                      f"{ratio:.2f}x", f"{minima:.2f}x", f">= {goal:g}x", "met" if ratio >= goal else "MISSED"))
+    for figure, name, budget in ENGINE_BUDGETS:
+        if name not in wall:
+            rows.append((figure, "-", "-", "-", "-", f"<= {format_value(budget)}", "NOT MEASURED"))
+            continue
+        met += wall[name][0] <= budget
+        rows.append((figure, format_value(wall[name][0]), "budget " + format_value(budget),
+                     f"{budget / wall[name][0]:.2f}x", f"{budget / wall[name][1]:.2f}x", f"<= {format_value(budget)}",
+                     "met" if wall[name][0] <= budget else "MISSED"))
     figure, large, small, key, goal = ENGINE_MEMORY
     if (large, key) in counters and (small, key) in counters:
         ratio = counters[(large, key)][0] / counters[(small, key)][0]

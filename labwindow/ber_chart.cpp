@@ -164,8 +164,11 @@ int Covered(const PlotFrame& frame, const BerChart& chart, const QRectF& box, do
   return covered;
 }
 
+// A little room past the range's ends, so the first and last points and their arrows are not cut in half.
 Axis SnrAxis(const BerChart& chart) {
-  return Axis{chart.snr_min, chart.snr_max, false, QObject::tr("SNR (dB) = 10 log10(1/σ²), σ per sample")};
+  const double pad = 0.03 * std::max(chart.snr_max - chart.snr_min, 0.1);
+  return Axis{chart.snr_min - pad, chart.snr_max + pad, false,
+              QObject::tr("SNR (dB) = 10 log10(1/σ²), σ per sample")};
 }
 
 Axis BerAxis(double floor) {

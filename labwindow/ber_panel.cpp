@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -120,20 +121,61 @@ BerPanel::BerPanel(QWidget* parent)
       plot_(new BerPlot(chart_, this)),
       runner_(new SweepRunner(this)) {
   setAccessibleName(tr("BER curve panel"));
+  auto* settings = new QWidget(this);
+  auto* columns = new QGridLayout(settings);
+  columns->setContentsMargins(0, 0, 0, 0);
+  // Two columns, the sweep's progress and status under both: the panel shares the height with two rows of
+  // views when every view is shown, and the width with the lab's controls in tabs.
+  auto* choices = new QVBoxLayout;
+  choices->addWidget(buildTargets());
+  choices->addWidget(buildDetectors());
+  choices->addStretch();
+  auto* points = new QVBoxLayout;
+  points->addWidget(buildPoints());
+  points->addLayout(buildRun());
+  points->addStretch();
+  columns->addLayout(choices, 0, 0);
+  columns->addLayout(points, 0, 1);
+  columns->addWidget(progress_, 1, 0, 1, 2);
+  columns->addWidget(status_, 2, 0, 1, 2);
+  settings_ = settings;
 
+  auto* exports = new QHBoxLayout;
+  exports->addStretch();
+  exports->addWidget(export_csv_);
+  exports->addWidget(export_png_);
+  exports->addWidget(export_svg_);
+  auto* picture = new QVBoxLayout;
+  picture->addWidget(plot_, 1);
+  picture->addLayout(exports);
+  arrangement_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+  // The panel's smallest size is that of its smaller arrangement (see minimumSizeHint), not of the one shown.
+  arrangement_->setSizeConstraint(QLayout::SetNoConstraint);
+  arrangement_->addWidget(settings_);
+  arrangement_->addLayout(picture, 1);
+  connectSignals();
+  setLabTarget(lab_target_, seed_);
+}
+
+QGroupBox* BerPanel::buildTargets() {
   lab_target_box_->setChecked(true);
   lab_target_box_->setEnabled(false);  // the lab's own target is always swept
   lab_target_box_->setAccessibleName(tr("Sweep the lab's target"));
   auto* targets = new QGroupBox(tr("Targets"), this);
-  auto* target_layout = new QVBoxLayout(targets);
-  target_layout->addWidget(lab_target_box_);
+  auto* grid = new QGridLayout(targets);
+  grid->addWidget(lab_target_box_, 0, 0, 1, 2);
+  int cell = 0;
   for (const lab::Target& target : lab::BuiltInTargets()) {
     auto* box = new QCheckBox(tr("also %1").arg(QString::fromStdString(target.name)), targets);
     box->setAccessibleName(tr("Overlay %1").arg(QString::fromStdString(target.name)));
-    target_layout->addWidget(box);
+    grid->addWidget(box, 1 + cell / 2, cell % 2);
+    ++cell;
     other_targets_.emplace_back(box, target);
   }
+  return targets;
+}
 
+QGroupBox* BerPanel::buildDetectors() {
   auto* variants = new QGroupBox(tr("Detectors"), this);
   auto* variant_layout = new QVBoxLayout(variants);
   const lab::Variant kVariants[] = {{lab::DetectorKind::kThreshold, true},
@@ -147,11 +189,13 @@ BerPanel::BerPanel(QWidget* parent)
     variant_layout->addWidget(box);
     variants_.emplace_back(box, variant);
   }
+  return variants;
+}
 
+QGroupBox* BerPanel::buildPoints() {
   for (QDoubleSpinBox* box : {snr_from_, snr_to_, snr_step_}) {
     box->setDecimals(1);
     box->setSingleStep(0.5);
-    box->setSuffix(tr(" dB"));
   }
   snr_from_->setRange(-5.0, 30.0);
   snr_to_->setRange(-5.0, 30.0);
@@ -177,15 +221,18 @@ BerPanel::BerPanel(QWidget* parent)
   max_bits_->setCurrentIndex(2);
   max_bits_->setAccessibleName(tr("Most bits per point"));
 
-  auto* limits = new QGroupBox(tr("Points"), this);
+  auto* limits = new QGroupBox(tr("Points, SNR in dB"), this);
   auto* form = new QFormLayout(limits);
   form->addRow(tr("SNR fro&m"), snr_from_);
   form->addRow(tr("SNR t&o"), snr_to_);
-  form->addRow(tr("SNR &increment"), snr_step_);
+  form->addRow(tr("SNR &step"), snr_step_);
   form->addRow(tr("&Wanted errors"), min_errors_);
   form->addRow(tr("Wanted &events"), min_events_);
   form->addRow(tr("Ma&x bits"), max_bits_);
+  return limits;
+}
 
+QVBoxLayout* BerPanel::buildRun() {
   start_->setAccessibleName(tr("Start sweep"));
   cancel_->setAccessibleName(tr("Cancel sweep"));
   export_csv_->setAccessibleName(tr("Export results as CSV"));
@@ -197,35 +244,43 @@ BerPanel::BerPanel(QWidget* parent)
   progress_->setAccessibleName(tr("Sweep progress"));
   status_->setAccessibleName(tr("Sweep status"));
   status_->setWordWrap(true);
-  status_->setMinimumHeight(3 * status_->fontMetrics().lineSpacing());
+  // Room for the longest status from the start, so a message never moves what is under it.
+  status_->setMinimumHeight(2 * status_->fontMetrics().lineSpacing());
   status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-  // Two short columns rather than one tall one: with every view at once the panel shares the window's
-  // height with two rows of views and must still fit a 1024-pixel screen.
-  auto* choices = new QVBoxLayout;
-  choices->addWidget(targets);
-  choices->addWidget(variants);
-  choices->addStretch();
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(start_);
+  buttons->addWidget(cancel_);
   auto* run = new QVBoxLayout;
-  run->addWidget(limits);
-  run->addWidget(start_);
-  run->addWidget(cancel_);
-  run->addWidget(progress_);
-  run->addWidget(status_);
-  run->addStretch();
-  auto* exports = new QHBoxLayout;
-  exports->addStretch();
-  exports->addWidget(export_csv_);
-  exports->addWidget(export_png_);
-  exports->addWidget(export_svg_);
-  auto* picture = new QVBoxLayout;
-  picture->addWidget(plot_, 1);
-  picture->addLayout(exports);
-  auto* layout = new QHBoxLayout(this);
-  layout->addLayout(choices);
-  layout->addLayout(run);
-  layout->addLayout(picture, 1);
+  run->addLayout(buttons);
+  return run;
+}
 
+QSize BerPanel::minimumSizeHint() const {
+  const QSize settings = settings_->minimumSizeHint();
+  const QSize picture = plot_->minimumSizeHint() + QSize(0, export_csv_->sizeHint().height() + 6);
+  const QMargins margins = arrangement_->contentsMargins();
+  const QSize frame(margins.left() + margins.right() + arrangement_->spacing(),
+                    margins.top() + margins.bottom() + arrangement_->spacing());
+  // Whichever arrangement is smaller in each direction: side by side is low, stacked is narrow.
+  return QSize(std::max(settings.width(), picture.width()), std::max(settings.height(), picture.height())) +
+         frame;
+}
+
+// Settings beside the plot or above it, whichever leaves the plot more room and fits.
+void BerPanel::resizeEvent(QResizeEvent* event) {
+  const QSize settings = settings_->minimumSizeHint();
+  const QSize plot = plot_->minimumSizeHint();
+  const double side = static_cast<double>(width() - settings.width()) * height();
+  const double stacked = static_cast<double>(width()) * (height() - settings.height());
+  const bool side_fits = width() - settings.width() >= plot.width();
+  const bool stacked_fits = height() - settings.height() >= plot.height() + export_csv_->sizeHint().height();
+  const bool beside = side_fits && (!stacked_fits || side >= stacked);
+  const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  if (arrangement_->direction() != direction) arrangement_->setDirection(direction);
+  QWidget::resizeEvent(event);
+}
+
+void BerPanel::connectSignals() {
   connect(start_, &QPushButton::clicked, this, &BerPanel::startSweep);
   connect(cancel_, &QPushButton::clicked, this, &BerPanel::cancelSweep);
   connect(runner_, &SweepRunner::pointFinished, this, &BerPanel::onPoint);
@@ -245,7 +300,6 @@ BerPanel::BerPanel(QWidget* parent)
     connect(box, &QCheckBox::toggled, this, &BerPanel::updateButtons);
   for (QDoubleSpinBox* box : {snr_from_, snr_to_})
     connect(box, &QDoubleSpinBox::valueChanged, this, &BerPanel::updateButtons);
-  setLabTarget(lab_target_, seed_);
 }
 
 void BerPanel::setLabTarget(const lab::Target& target, std::uint64_t seed) {

@@ -8,7 +8,10 @@
 #include "labengine/sweep/sweep.h"
 #include "labwindow/ber_chart.h"
 
+class QBoxLayout;
 class QCheckBox;
+class QGroupBox;
+class QVBoxLayout;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -27,7 +30,7 @@ class BerPlot : public QWidget {
  public:
   explicit BerPlot(const BerChart& chart, QWidget* parent = nullptr);
   QSize sizeHint() const override { return {640, 420}; }
-  QSize minimumSizeHint() const override { return {320, 240}; }
+  QSize minimumSizeHint() const override { return {300, 180}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -53,6 +56,7 @@ class BerPanel : public QWidget {
 
   bool running() const;
   const BerChart& chart() const { return chart_; }
+  QSize minimumSizeHint() const override;
 
   // The measured points as CSV, the picture as PNG or SVG; each file is written whole or not at all.
   // False with the reason in `error` when the file cannot be written.
@@ -67,7 +71,15 @@ class BerPanel : public QWidget {
  signals:
   void sweepFinished(bool cancelled);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  QGroupBox* buildTargets();
+  QGroupBox* buildDetectors();
+  QGroupBox* buildPoints();
+  QVBoxLayout* buildRun();
+  void connectSignals();
   void onPoint(int sweep, const lab::PointResult& point);
   void onProgress(double fraction, double seconds_left);
   void onFinished(bool cancelled, const QString& message);
@@ -99,6 +111,8 @@ class BerPanel : public QWidget {
   QProgressBar* progress_;
   QLabel* status_;
   BerPlot* plot_;
+  QWidget* settings_ = nullptr;
+  QBoxLayout* arrangement_ = nullptr;
   SweepRunner* runner_;
 };
 

@@ -160,7 +160,7 @@ void LabWindow::addTargetRows(QWidget* panel, QFormLayout* form) {
   target_->addItem(tr("Custom list"));
   target_->setAccessibleName(tr("Target"));
   target_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  target_->setMinimumContentsLength(16);
+  target_->setMinimumContentsLength(12);
   custom_ = new QLineEdit(panel);
   custom_->setPlaceholderText(tr("for example 1,2,0,-2,-1"));
   custom_->setAccessibleName(tr("Custom target coefficients"));

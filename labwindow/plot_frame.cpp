@@ -84,7 +84,7 @@ void PlotFrame::drawGrid(QPainter& painter, const QColor& grid, const QColor& te
 namespace {
 
 int XTicks(const QRectF& plot, double line) {
-  return std::max(2, static_cast<int>(plot.width() / (line * 4.0)));
+  return std::max(2, static_cast<int>(plot.width() / (line * 3.0)));
 }
 
 int YTicks(const QRectF& plot, double line) {

@@ -104,8 +104,7 @@ void ReadbackView::drawLegend(QPainter& painter, const PlotFrame& frame) const {
   const double line = QFontMetricsF(font()).height();
   painter.setPen(palette().color(QPalette::Text));
   const QString legend =
-      tr("blue: noiseless   orange: noisy, σ = %1 per sample, band-limited between the samples   rings and "
-         "dots: samples")
+      tr("blue: noiseless   orange: noisy, σ = %1 per sample, band-limited   rings, dots: samples")
           .arg(block.sigma, 0, 'f', 3);
   const QRectF first(frame.plot().left(), 0.0, width() - frame.plot().left(), line * 1.1);
   painter.drawText(first, Qt::AlignLeft | Qt::AlignBottom,

@@ -18,7 +18,7 @@ class ReadbackView : public PictureView {
   explicit ReadbackView(LabFrame frame, QWidget* parent = nullptr);
 
   QSize sizeHint() const override { return {720, 360}; }
-  QSize minimumSizeHint() const override { return {320, 220}; }
+  QSize minimumSizeHint() const override { return {320, 210}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -21,7 +21,7 @@ class TrellisView : public PictureView {
   explicit TrellisView(LabFrame frame, QWidget* parent = nullptr);
 
   QSize sizeHint() const override { return {720, 360}; }
-  QSize minimumSizeHint() const override { return {320, 200}; }
+  QSize minimumSizeHint() const override { return {320, 180}; }
 
   struct Node {
     int step = 0;

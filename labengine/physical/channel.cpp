@@ -1,6 +1,7 @@
 #include "labengine/physical/channel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -35,7 +36,11 @@ PhysicalChannel::PhysicalChannel(const PhysicalParameters& parameters)
     : parameters_(parameters), pulse_(parameters.density), sigma_(0.0) {
   CheckPhysicalParameters(parameters);
   sigma_ = HeadSnrSigma(parameters.head_snr_db, parameters.density);
-  for (int m = -kPulseSpan; m <= kPulseSpan; ++m) samples_.push_back(pulse_(m));
+  for (int m = -kPulseSpan; m <= kPulseSpan; ++m) {
+    samples_.push_back(pulse_(m));
+    offsets_[PulseIndex(m)] = m;
+    signs_[PulseIndex(m)] = (m & 1) ? -1.0 : 1.0;
+  }
 }
 
 std::vector<double> PhysicalChannel::SymbolResponse() const {
@@ -58,6 +63,7 @@ void PhysicalChannel::Readback(std::span<const std::uint8_t> written, std::uint6
   const double a2 = a * a;
   const double tail = std::exp(-std::numbers::pi * parameters_.density / 2.0);
   NormalSequence jitter(seed, chunk, 0, kJitterStream);
+  std::array<double, kSpanTaps> jittered;
   std::uint8_t previous = 0;
   for (std::int64_t k = 0; k < transitions_end; ++k) {
     const std::uint8_t bit = written[static_cast<std::size_t>(k)];
@@ -72,15 +78,16 @@ void PhysicalChannel::Readback(std::span<const std::uint8_t> written, std::uint6
       continue;
     }
     // p(m - Delta) with cos(pi (m - Delta)) = (-1)^m cos(pi Delta), sin(pi (m - Delta)) = -(-1)^m sin(pi
-    // Delta).
+    // Delta), over the whole span into a table first: a loop of fixed length without branches vectorizes.
     const double delta = parameters_.jitter * jitter.Next();
     const double even_cos = a2 * tail * std::cos(std::numbers::pi * delta);
     const double even_sin = a * tail * std::sin(std::numbers::pi * delta);
-    for (std::int64_t n = first; n <= last; ++n) {
-      const double u = static_cast<double>(n - k) - delta;
-      const double sign = ((n - k) & 1) ? -1.0 : 1.0;
-      out[static_cast<std::size_t>(n)] += b * (a2 - sign * (even_cos + even_sin * u)) / (a2 + u * u);
+    for (std::size_t i = 0; i < kSpanTaps; ++i) {
+      const double u = offsets_[i] - delta;
+      jittered[i] = b * (a2 - signs_[i] * (even_cos + even_sin * u)) / (a2 + u * u);
     }
+    for (std::int64_t n = first; n <= last; ++n)
+      out[static_cast<std::size_t>(n)] += jittered[PulseIndex(static_cast<int>(n - k))];
   }
   if (sigma_ > 0.0) AddNoise(out, sigma_, seed, chunk, 0, out);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -63,7 +64,10 @@ class PhysicalChannel {
   PhysicalParameters parameters_;
   LorentzianPulse pulse_;
   double sigma_;
+  static constexpr std::size_t kSpanTaps = 2 * kPulseSpan + 1;
   std::vector<double> samples_;  // p(m), m = -kPulseSpan .. kPulseSpan, for transitions without jitter
+  std::array<double, kSpanTaps> offsets_{};  // m
+  std::array<double, kSpanTaps> signs_{};    // (-1)^m
 };
 
 }  // namespace vorlund::lab

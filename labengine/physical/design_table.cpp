@@ -26,7 +26,11 @@ std::string Number(double value, const char* format = "%.6g") {
 
 std::string Coefficients(const std::vector<double>& values, const char* separator) {
   std::string text;
-  for (std::size_t i = 0; i < values.size(); ++i) text += (i ? separator : "") + Number(values[i], "%.4g");
+  // Appended piece by piece: GCC 12 at -O3 misreads `const char* + std::string` as an overlapping copy.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text += separator;
+    text += Number(values[i], "%.4g");
+  }
   return text;
 }
 

@@ -56,7 +56,11 @@ std::string CsvField(std::string_view text) {
 
 std::string ShardsText(const SweepResult& result) {
   std::string text;
-  for (const Shard& shard : result.shards) text += (text.empty() ? "" : " ") + FormatShard(shard);
+  // Appended piece by piece: GCC 12 at -O3 misreads `const char* + std::string` as an overlapping copy.
+  for (const Shard& shard : result.shards) {
+    if (!text.empty()) text += ' ';
+    text += FormatShard(shard);
+  }
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 
 #include <functional>
@@ -209,13 +210,16 @@ TEST(LabTrellis, KeyboardAndPointerShowAStatesPathMetric) {
   EXPECT_EQ(Control<QLabel>(lab, "Trellis state")->text(), trellis->describe(*trellis->current()));
 }
 
-TEST(LabWindow, EveryViewAtOnceFitsA1280By1024Screen) {
+// A laptop's screen: every view at once at 1280 x 800 without scrolling, whatever the status says.
+TEST(LabWindow, EveryViewAtOnceFitsA1280By800Screen) {
   LabWindow lab;
   lab.setAllViews(true);
-  lab.resize(1280, 1024);
+  lab.resize(1280, 800);
   lab.show();
   Control<QLabel>(lab, "Sweep status")->setText("Sweep cancelled; the points shown so far are kept.");
   QApplication::processEvents();
+  EXPECT_LE(lab.width(), 1280);
+  EXPECT_LE(lab.height(), 800);
   QScrollArea* tiles = nullptr;
   for (auto* scroll : lab.findChildren<QScrollArea*>())
     if (scroll->widget() != nullptr && scroll->widget()->findChild<BerPanel*>() != nullptr) tiles = scroll;
@@ -224,6 +228,34 @@ TEST(LabWindow, EveryViewAtOnceFitsA1280By1024Screen) {
       << "views " << tiles->widget()->height() << " high in " << tiles->viewport()->height();
   EXPECT_EQ(tiles->horizontalScrollBar()->maximum(), 0)
       << "views " << tiles->widget()->width() << " wide in " << tiles->viewport()->width();
+}
+
+// An 800 x 600 screen in tabs: the window fits, and each page, the BER plot and its buttons get at least
+// the room they ask for.
+TEST(LabWindow, EveryTabFitsAn800By600Screen) {
+  LabWindow lab;
+  lab.resize(800, 600);
+  lab.show();
+  QApplication::processEvents();
+  EXPECT_LE(lab.width(), 800);
+  EXPECT_LE(lab.height(), 600);
+  QTabWidget* tabs = Control<QTabWidget>(lab, "Views");
+  for (int i = 0; i < tabs->count(); ++i) {
+    tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    QWidget* page = tabs->widget(i);
+    SCOPED_TRACE(tabs->tabText(i).toStdString());
+    EXPECT_GE(page->width(), page->minimumSizeHint().width());
+    EXPECT_GE(page->height(), page->minimumSizeHint().height());
+  }
+  QWidget* plot = Control<QWidget>(lab, "BER curve");
+  EXPECT_GE(plot->width(), plot->minimumSizeHint().width());
+  EXPECT_GE(plot->height(), plot->minimumSizeHint().height());
+  for (const char* button : {"Start sweep", "Export picture as SVG"}) {
+    QWidget* widget = Control<QWidget>(lab, button);
+    const QRect in_panel(widget->mapTo(&lab.berPanel(), QPoint(0, 0)), widget->size());
+    EXPECT_TRUE(lab.berPanel().rect().contains(in_panel)) << button;
+  }
 }
 
 TEST(LabWindow, EveryControlHasAnAccessibleName) {

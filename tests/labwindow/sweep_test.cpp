@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -183,6 +184,74 @@ TEST(BerSweep, CancelledSweepsCsvIsMarkedPartial) {
   ASSERT_GE(lines.size(), 2);  // the first point, stopped
   for (qsizetype i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].endsWith(QStringLiteral(",yes")));
   EXPECT_TRUE(lines.back().contains(QStringLiteral(",stopped,"))) << lines.back().toStdString();
+}
+
+// A detector box is offered only while some chosen target runs it: the threshold detector runs on PR4 and
+// dicode, not on EPR4 or E2PR4.
+TEST(BerSweep, DetectorBoxesThatNoChosenTargetRunsAreDisabled) {
+  BerPanel panel;
+  QCheckBox* threshold = Control<QCheckBox>(panel, "Sweep threshold, precoder");
+  QCheckBox* viterbi = Control<QCheckBox>(panel, "Sweep Viterbi, precoder");
+  panel.setLabTarget(lab::Epr4(), 1);
+  EXPECT_FALSE(threshold->isEnabled());
+  EXPECT_TRUE(viterbi->isEnabled());
+  Control<QCheckBox>(panel, "Overlay PR4")->setChecked(true);
+  EXPECT_TRUE(threshold->isEnabled());
+  Control<QCheckBox>(panel, "Overlay PR4")->setChecked(false);
+  EXPECT_FALSE(threshold->isEnabled());
+  panel.setLabTarget(lab::Pr4(), 1);
+  EXPECT_TRUE(threshold->isEnabled());
+}
+
+// Before any sweep the chart's axis shows the range the controls set, not a default.
+TEST(BerSweep, EmptyChartFollowsTheSnrRange) {
+  BerPanel panel;
+  SetSnrs(panel, 9.5, 14.0, 0.1);
+  EXPECT_EQ(panel.chart().snr_min, 9.5);
+  EXPECT_EQ(panel.chart().snr_max, 14.0);
+}
+
+// Exports keep a margin of background all round, so nothing is cut at the image's edge, and their text is
+// the same size in PNG and SVG.
+TEST(BerSweep, ExportsKeepAMarginAndOneTextSize) {
+  BerPanel panel;
+  SetSnrs(panel, 10.0, 12.0, 1.0);
+  SetMaxBits(panel, QStringLiteral("1e5"));
+  QSignalSpy finished(&panel, &BerPanel::sweepFinished);
+  panel.startSweep();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kDeadlineMs));
+  QTemporaryDir dir;
+  QString error;
+  const QString png = dir.filePath(QStringLiteral("ber.png"));
+  ASSERT_TRUE(panel.exportPng(png, &error)) << error.toStdString();
+  const QImage image = QImage(png).convertToFormat(QImage::Format_RGB32);
+  const int margin = 16;  // device pixels, inside the export's margin at twice the scale
+  int marked = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((x < margin || y < margin || x >= image.width() - margin || y >= image.height() - margin) &&
+          image.pixel(x, y) != qRgb(255, 255, 255))
+        ++marked;
+  EXPECT_EQ(marked, 0) << "the picture reaches the image's edge";
+
+  const QString svg = dir.filePath(QStringLiteral("ber.svg"));
+  ASSERT_TRUE(panel.exportSvg(svg, &error)) << error.toStdString();
+  QFile file(svg);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  // The size in force at each piece of text: the last one set before it.
+  const QRegularExpression token(QStringLiteral("font-size=\"([0-9.]+)|<text"));
+  QString current;
+  QStringList sizes;
+  for (const QRegularExpressionMatch& match : token.globalMatch(text)) {
+    if (match.captured(0) == QStringLiteral("<text"))
+      sizes << current;
+    else
+      current = match.captured(1);
+  }
+  ASSERT_FALSE(sizes.isEmpty());
+  sizes.removeDuplicates();
+  EXPECT_EQ(sizes, QStringList{QStringLiteral("16")}) << "SVG text sizes: " << sizes.join(' ').toStdString();
 }
 
 TEST(BerSweep, ExportToAnUnwritablePlaceSaysWhyAndLeavesNoFile) {

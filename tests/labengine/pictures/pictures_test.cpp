@@ -42,6 +42,28 @@ TEST(ReadbackTest, NoisySamplesAreTheNoisyWaveAtTheInstants) {
   EXPECT_EQ(block.viterbi_decisions, block.trellis.decided_data);
 }
 
+// Between the instants the noisy wave is the band-limited interpolation of the detector's inputs (and the
+// tail's samples): sum_k r_k sinc(tau - k), here summed term by term with a sine each.
+TEST(ReadbackTest, NoisyWaveIsTheSincInterpolationOfTheNoisySamples) {
+  const std::vector<std::uint8_t> data = FirstWindowRun();
+  const ReadbackBlock block = MakeReadback(Pr4(), true, data, 6.0, 3);
+  const auto sinc = [](double x) {
+    return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+  };
+  // r_k for the tail from the waveform itself: it passes through every sample.
+  std::vector<double> samples;
+  for (std::size_t k = 0; k * kPointsPerBit < block.noisy_wave.size(); ++k)
+    samples.push_back(block.noisy_wave[k * kPointsPerBit]);
+  ASSERT_EQ(samples.size(), data.size() + 2);
+  for (std::size_t k = 0; k < data.size(); ++k) ASSERT_EQ(samples[k], block.noisy_samples[k]);
+  for (std::size_t p : {3u, 57u, 205u, 398u}) {
+    const double tau = static_cast<double>(p) / kPointsPerBit;
+    double sum = 0.0;
+    for (std::size_t k = 0; k < samples.size(); ++k) sum += samples[k] * sinc(tau - static_cast<double>(k));
+    EXPECT_NEAR(block.noisy_wave[p], sum, 1e-12) << "at tau = " << tau;
+  }
+}
+
 TEST(ReadbackTest, QuietChannelDecodesTheData) {
   const std::vector<std::uint8_t> data = testing::RandomData(64, 9);
   for (const Target& target : BuiltInTargets()) {

@@ -1,0 +1,119 @@
+// The physical channel's figures: its whole chain against the ideal channel's, and one design.
+#include <benchmark/benchmark.h>
+
+#include <limits>
+#include <vector>
+
+#include "labengine/model/noise.h"
+#include "labengine/physical/chain.h"
+#include "labengine/physical/design.h"
+#include "labengine/sweep/sweep.h"
+
+namespace {
+
+namespace lab = vorlund::lab;
+
+constexpr std::uint64_t kChunkBits = lab::kDefaultChunkBits;
+
+// One EPR4 point without the precoder, as a sweep's worker runs it: a batch of chunks (one per SIMD lane)
+// per call, on this thread. The ideal channel at 14 dB and the Lorentzian one at Dc = 2.5 with jitter
+// 0.05 T and a 24 dB head SNR, both with errors rare.
+lab::SweepParameters Epr4Point(bool lorentzian) {
+  lab::SweepParameters parameters;
+  parameters.target = lab::Epr4();
+  parameters.variants = {{lab::DetectorKind::kViterbi, false}};
+  parameters.snr_db = {lorentzian ? 24.0 : 14.0};
+  parameters.min_errors = std::numeric_limits<std::uint64_t>::max();
+  parameters.max_bits = std::numeric_limits<std::uint64_t>::max() / 2;
+  parameters.chunk_bits = kChunkBits;
+  if (lorentzian)
+    parameters.physical = lab::PhysicalSweep{
+        .user_densities = {2.5}, .rate = 1.0, .jitter = 0.05, .equalizer_taps = 21, .generalized_length = 0};
+  return parameters;
+}
+
+void BM_IdealEpr4Chunks(benchmark::State& state) {
+  const lab::SweepParameters parameters = Epr4Point(false);
+  std::vector<lab::ChunkCounts> out(lab::ChunkBatchSize());
+  lab::ChunkScratch scratch;
+  const double sigma = lab::SigmaFromSnrDb(parameters.snr_db[0]);
+  std::uint64_t first = 0;
+  for (auto _ : state) {
+    lab::RunChunkBatch(parameters, parameters.variants[0], sigma, first, out, scratch);
+    first += out.size();
+    benchmark::DoNotOptimize(out[0].bit_errors);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kChunkBits * out.size()));
+}
+BENCHMARK(BM_IdealEpr4Chunks)->Unit(benchmark::kMillisecond);
+
+// Channel with jitter and noise, 21-tap equalizer, Viterbi on EPR4.
+void BM_LorentzianEpr4Chunks(benchmark::State& state) {
+  const lab::SweepParameters parameters = Epr4Point(true);
+  const lab::PlannedPoint plan = lab::PlanOf(parameters, 0);
+  const lab::PhysicalChain chain(lab::PointDesign(parameters, plan), plan.variant);
+  std::vector<lab::ChunkCounts> out(lab::ChunkBatchSize());
+  lab::ChunkScratch scratch;
+  std::uint64_t first = 0;
+  for (auto _ : state) {
+    lab::RunPhysicalChunkBatch(parameters, chain, first, out, scratch);
+    first += out.size();
+    benchmark::DoNotOptimize(out[0].bit_errors);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kChunkBits * out.size()));
+}
+BENCHMARK(BM_LorentzianEpr4Chunks)->Unit(benchmark::kMillisecond);
+
+// The chain's parts per data bit, to show where its time goes.
+lab::DesignParameters Epr4Design() {
+  return {.channel = {.density = 2.5, .jitter = 0.05, .head_snr_db = 24.0},
+          .equalizer_taps = 21,
+          .target = lab::ParseTargetChoice("epr4"),
+          .delay = std::nullopt};
+}
+
+void BM_LorentzianReadback(benchmark::State& state) {
+  const lab::PhysicalChannel channel(Epr4Design().channel);
+  std::vector<std::uint8_t> written(1 << 16);
+  for (std::size_t k = 0; k < written.size(); ++k)
+    written[k] = static_cast<std::uint8_t>((k * 2654435761u) >> 31 & 1u);
+  std::vector<double> received(written.size());
+  std::uint64_t chunk = 0;
+  for (auto _ : state) {
+    channel.Readback(written, 1, chunk++, received);
+    benchmark::DoNotOptimize(received.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * written.size()));
+}
+BENCHMARK(BM_LorentzianReadback);
+
+void BM_LorentzianSamples(benchmark::State& state) {
+  const lab::PhysicalChain chain(Epr4Design(), {lab::DetectorKind::kViterbi, false});
+  lab::PhysicalScratch scratch;
+  std::uint64_t chunk = 0;
+  constexpr std::size_t kBits = 1 << 16;
+  for (auto _ : state) {
+    chain.Samples(1, chunk++, kBits, scratch);
+    benchmark::DoNotOptimize(scratch.detected.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBits));
+}
+BENCHMARK(BM_LorentzianSamples);
+
+void Design(benchmark::State& state, const char* target) {
+  lab::DesignParameters parameters = Epr4Design();
+  parameters.target = lab::ParseTargetChoice(target);
+  for (auto _ : state) benchmark::DoNotOptimize(lab::DesignEqualizer(parameters).mse);
+}
+
+void BM_DesignEpr4(benchmark::State& state) {
+  Design(state, "epr4");
+}
+BENCHMARK(BM_DesignEpr4)->Unit(benchmark::kMillisecond);
+
+void BM_DesignGpr5(benchmark::State& state) {
+  Design(state, "gpr5");
+}
+BENCHMARK(BM_DesignGpr5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
