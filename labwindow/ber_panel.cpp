@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "labengine/detect/theory.h"
 #include "labengine/errors.h"
 #include "labengine/results/results.h"
 #include "labwindow/sweep_runner.h"
@@ -391,6 +392,9 @@ void BerPanel::startSweep() {
     }
   }
   AddTheory(chart_, targets, all_variants);
+  chart_.notes.prepend(tr("Bars: 95 % Clopper-Pearson intervals on effective counts, errors weighted by the "
+                          "sizes of the events they came in (%1).")
+                           .arg(QString::fromLatin1(lab::kEventIntervalMethod)));
   progress_->setValue(0);
   results_.clear();
   runner_->start(std::move(sweeps));

@@ -37,6 +37,21 @@ void SetBlock(LabPictures& pictures) {
   pictures.readback_range = lab::WaveRangeFor(*low, *high, block.sigma);
 }
 
+void SetHead(LabPictures& pictures) {
+  const LabSettings& s = pictures.settings;
+  lab::DesignParameters parameters;
+  parameters.channel.density = s.density;
+  parameters.channel.jitter = s.jitter;
+  parameters.equalizer_taps = s.equalizer_taps;
+  parameters.target = lab::ParseTargetChoice(s.head_target);
+  pictures.head = lab::MakeHeadPicture(parameters);
+}
+
+bool HeadChanged(const LabSettings& a, const LabSettings& b) {
+  return a.density != b.density || a.jitter != b.jitter || a.equalizer_taps != b.equalizer_taps ||
+         a.head_target != b.head_target;
+}
+
 }  // namespace
 
 LabModel::LabModel(const LabSettings& settings) {
@@ -44,6 +59,7 @@ LabModel::LabModel(const LabSettings& settings) {
   first->settings = settings;
   SetTarget(*first);
   SetBlock(*first);
+  SetHead(*first);
   rebuildTraces({settings.target, settings.precoder, settings.seed});
   const double sigma = lab::SigmaFromSnrDb(settings.snr_db);
   const lab::ValueRange range = lab::WaveRangeFor(clean_low_, clean_high_, sigma);
@@ -81,6 +97,7 @@ bool LabModel::setSettings(const LabSettings& settings, const std::atomic<bool>*
   next->settings = settings;
   if (target_changed) SetTarget(*next);
   SetBlock(*next);
+  if (HeadChanged(settings, old)) SetHead(*next);
   if (eye_changed) {
     const TracesKey key{settings.target, settings.precoder, settings.seed};
     if (Stale(stale)) return false;

@@ -3,12 +3,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "labengine/detect/detectors.h"
 #include "labengine/detect/events.h"
 #include "labengine/model/target.h"
 #include "labengine/pictures/eye_density.h"
+#include "labengine/pictures/head.h"
 #include "labengine/pictures/pictures.h"
 #include "labengine/pictures/spectrum.h"
 #include "labengine/pictures/trellis_paths.h"
@@ -24,6 +26,12 @@ struct LabSettings {
   std::uint64_t seed = 1;
   int block_bits = 40;
   int run = 1;  // the main window's run whose bits the block starts with
+  // The head and equalizer: the Lorentzian channel at this density (PW50 / T) and jitter (sigma_j / T), an
+  // equalizer of this many taps designed towards this target ("pr4", "gpr5", a list).
+  double density = 2.0;
+  double jitter = 0.0;
+  int equalizer_taps = lab::kDefaultEqualizerTaps;
+  std::string head_target = "pr4";
   friend bool operator==(const LabSettings&, const LabSettings&) = default;
 };
 
@@ -48,6 +56,7 @@ struct LabPictures {
   std::vector<double> thresholds;  // the slicer's; empty where the target has no threshold detector
   std::vector<double> response;    // |H(f)| at kResponsePoints frequencies from 0 to 1/(2T)
   std::vector<lab::SpectrumNull> nulls;
+  lab::HeadPicture head;
 
   // The detector the controls chose, or the Viterbi where the threshold detector does not fit.
   lab::DetectorKind detector() const {

@@ -22,12 +22,14 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 
 #include "labengine/errors.h"
 #include "labengine/model/noise.h"
 #include "labengine/model/sources.h"
 #include "labwindow/ber_panel.h"
 #include "labwindow/eye_view.h"
+#include "labwindow/head_view.h"
 #include "labwindow/lab_worker.h"
 #include "labwindow/plot_frame.h"
 #include "labwindow/readback_view.h"
@@ -280,6 +282,8 @@ void LabWindow::buildViews() {
       {tr("Trellis"), QRect(0, 1, 1, 1), &LabWindow::makeTrellis},
       {tr("Spectrum"), QRect(1, 1, 1, 1), &LabWindow::makeSpectrum},
       {tr("BER curve"), QRect(0, 2, 2, 1), &LabWindow::makeBer},
+      // In a tab only: every view at once must still fit a laptop's screen.
+      {tr("Head and equalizer"), QRect(), &LabWindow::makeHead},
   };
   for (const auto& spec : kViews) {
     const Page page = (this->*spec.make)();
@@ -349,6 +353,74 @@ LabWindow::Page LabWindow::makeSpectrum() {
   return {page, view};
 }
 
+LabWindow::Page LabWindow::makeHead() {
+  auto* view = new HeadView(worker_->frame());
+  pictures_.push_back(view);
+  auto* page = new QWidget;
+  auto* density = new QDoubleSpinBox(page);
+  density->setRange(0.5, 4.0);
+  density->setSingleStep(0.1);
+  density->setDecimals(2);
+  density->setAccessibleName(tr("Density"));
+  density->setToolTip(tr("PW50 / T, the head's pulse width at half height in bit periods"));
+  auto* jitter = new QDoubleSpinBox(page);
+  jitter->setRange(0.0, lab::kMaxJitter);
+  jitter->setSingleStep(0.01);
+  jitter->setDecimals(2);
+  jitter->setAccessibleName(tr("Jitter"));
+  jitter->setToolTip(tr("σj / T, the standard deviation of each transition's position"));
+  auto* taps = new QSpinBox(page);
+  taps->setRange(3, 63);
+  taps->setAccessibleName(tr("Equalizer taps"));
+  auto* target = new QComboBox(page);
+  for (const char* name : {"pr4", "epr4", "e2pr4", "gpr3", "gpr4", "gpr5"})
+    target->addItem(
+        QString::fromLatin1(name).toUpper().replace(QStringLiteral("GPR"), QStringLiteral("GPR ")),
+        QString::fromLatin1(name));
+  target->setAccessibleName(tr("Equalizer target"));
+  target->setToolTip(tr("A fixed target, or GPR n: n coefficients the design chooses (g0 = 1)"));
+  for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{density, jitter, taps})
+    box->setKeyboardTracking(false);
+  const LabSettings& now = worker_->requested();
+  density->setValue(now.density);
+  jitter->setValue(now.jitter);
+  taps->setValue(now.equalizer_taps);
+  target->setCurrentIndex(std::max(0, target->findData(QString::fromStdString(now.head_target))));
+
+  auto* row = new QHBoxLayout;
+  const auto add = [page, row](const QString& caption, QWidget* field) {
+    auto* label = new QLabel(caption, page);
+    label->setBuddy(field);
+    row->addWidget(label);
+    row->addWidget(field);
+  };
+  add(tr("Densit&y"), density);
+  add(tr("&Jitter"), jitter);
+  add(tr("Ta&ps"), taps);
+  add(tr("Tar&get"), target);
+  row->addStretch();
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(row);
+  layout->addWidget(view, 1);
+  const auto change = [this](auto edit) {
+    return [this, edit](auto value) {
+      LabSettings wish = wish_;
+      edit(wish, value);
+      choose(wish);
+    };
+  };
+  connect(density, &QDoubleSpinBox::valueChanged, this,
+          change([](LabSettings& s, double v) { s.density = v; }));
+  connect(jitter, &QDoubleSpinBox::valueChanged, this,
+          change([](LabSettings& s, double v) { s.jitter = v; }));
+  connect(taps, &QSpinBox::valueChanged, this, change([](LabSettings& s, int v) { s.equalizer_taps = v; }));
+  connect(target, &QComboBox::currentIndexChanged, this, change([target](LabSettings& s, int) {
+            s.head_target = target->currentData().toString().toStdString();
+          }));
+  return {page, view};
+}
+
 LabWindow::Page LabWindow::makeBer() {
   ber_ = new BerPanel;
   return {ber_, ber_};
@@ -358,6 +430,7 @@ void LabWindow::setAllViews(bool all) {
   while (tabs_->count() > 0) tabs_->removeTab(0);
   if (all) {
     for (const View& view : views_) {
+      if (view.tile.isNull()) continue;
       tile_grid_->addWidget(view.page, view.tile.y(), view.tile.x(), view.tile.height(), view.tile.width());
       view.page->show();
     }
@@ -373,6 +446,7 @@ void LabWindow::setAllViews(bool all) {
 
 void LabWindow::showView(int index) {
   const View& view = views_[static_cast<std::size_t>(index)];
+  if (view.tile.isNull()) setAllViews(false);  // a view in a tab only brings the tabs back
   if (stack_->currentWidget() == tabs_) tabs_->setCurrentWidget(view.page);
   view.focus->setFocus(Qt::ShortcutFocusReason);
 }

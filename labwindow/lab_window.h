@@ -61,7 +61,7 @@ class LabWindow : public QWidget {
 
  private:
   // One view: its title, its Alt+digit shortcut, the page a tab or tile holds, what the shortcut focuses,
-  // and its cell (column, row, width, height) with every view at once.
+  // and its cell (column, row, width, height) with every view at once, null for a view in a tab only.
   struct View {
     QString title;
     QKeySequence shortcut;
@@ -85,6 +85,7 @@ class LabWindow : public QWidget {
   Page makeTrellis();
   Page makeSpectrum();
   Page makeBer();
+  Page makeHead();
   void showView(int index);
 
   // The user's choices stay as chosen; what runs drops what the target cannot have.

@@ -55,39 +55,69 @@ void AddChunk(PointResult& point, const ChunkCounts& counts) {
   KeepEarliest(point.examples, counts.examples);
 }
 
-// The chunks of one point, computed by worker threads in any order and summed here in index order, so
-// the stopping point and the counts are those of a single thread. Workers run at most a window of chunks
-// ahead of the one being summed, so memory stays bounded whatever the bit count.
-class PointRun {
+// One pool of workers for the whole sweep. Workers take work items (a point, a batch of its chunks) from
+// the earliest point of the plan that has room in its look-ahead; the calling thread sums each point's
+// chunks in index order, so where a point stops and what it counts are those of a single thread. A point
+// starts with a look-ahead of one batch, which doubles while the point keeps going: points that stop after
+// a few chunks waste little, and points run side by side. Memory stays bounded by the look-aheads.
+class SweepPool {
  public:
-  PointRun(const SweepParameters& parameters, const Variant& variant, double sigma,
-           const PhysicalChain* chain, ChunkRange range, int threads)
+  SweepPool(const SweepParameters& parameters, ChunkRange range, int threads)
       : parameters_(parameters),
-        variant_(variant),
-        sigma_(sigma),
-        chain_(chain),
         range_(range),
         batch_(ChunkBatchSize()),
-        window_(2 * batch_ * static_cast<std::uint64_t>(threads)),
-        next_(range.first),
-        wanted_(range.first) {
+        most_window_(2 * batch_ * static_cast<std::uint64_t>(threads)),
+        points_(PointCount(parameters)) {
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+      const PlannedPoint plan = PlanOf(parameters, i);
+      points_[i].variant = plan.variant;
+      points_[i].sigma = SigmaFromSnrDb(plan.snr_db);
+      if (parameters.physical) points_[i].chain.emplace(PointDesign(parameters, plan), plan.variant);
+      points_[i].next = points_[i].wanted = range.first;
+      points_[i].window = 1;  // most low-SNR points need one chunk
+      points_[i].done = range.first == range.last;
+    }
     for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
   }
 
-  ~PointRun() { Abandon(); }
-  PointRun(const PointRun&) = delete;
-  PointRun& operator=(const PointRun&) = delete;
+  ~SweepPool() { Abandon(); }
+  SweepPool(const SweepPool&) = delete;
+  SweepPool& operator=(const SweepPool&) = delete;
 
-  // The counts of chunk `chunk`, waiting for a worker to finish it; nullopt when `stop` is requested first.
-  std::optional<ChunkCounts> Take(std::uint64_t chunk, const std::stop_token& stop) {
+  // The chunks that follow each unfinished point's last one summed, as far as they are ready, waiting for
+  // at least one; ready[i] holds point i's, in index order. False when `stop` is requested first.
+  bool TakeReady(std::vector<std::vector<ChunkCounts>>& ready, const std::stop_token& stop) {
     std::unique_lock lock(mutex_);
-    if (!ready_.wait(lock, stop, [&] { return finished_.contains(chunk) || failure_; })) return std::nullopt;
+    const auto any_ready = [&] {
+      return failure_ || std::any_of(points_.begin(), points_.end(), [](const Point& point) {
+               return !point.done && point.finished.contains(point.wanted);
+             });
+    };
+    if (!ready_.wait(lock, stop, any_ready)) return false;
     if (failure_) std::rethrow_exception(failure_);
-    ChunkCounts counts = std::move(finished_.at(chunk));
-    finished_.erase(chunk);
-    wanted_ = chunk + 1;
+    ready.assign(points_.size(), {});
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+      Point& point = points_[i];
+      if (point.done) continue;
+      for (auto found = point.finished.find(point.wanted); found != point.finished.end();
+           found = point.finished.find(point.wanted)) {
+        ready[i].push_back(std::move(found->second));
+        point.finished.erase(found);
+        ++point.wanted;
+      }
+      // A point that keeps going earns a longer look-ahead.
+      if (!ready[i].empty()) point.window = std::min(most_window_, 2 * point.window);
+    }
     room_.notify_all();
-    return counts;
+    return true;
+  }
+
+  // Point i needs no more chunks.
+  void Finish(std::size_t i) {
+    const std::lock_guard lock(mutex_);
+    points_[i].done = true;
+    points_[i].finished.clear();
+    room_.notify_all();
   }
 
   void Abandon() {
@@ -100,26 +130,48 @@ class PointRun {
   }
 
  private:
+  struct Point {
+    Variant variant;
+    double sigma = 0.0;
+    std::optional<PhysicalChain> chain;  // the physical channel's point, or none
+    std::uint64_t next = 0;              // the first chunk no worker has taken
+    std::uint64_t wanted = 0;            // the first chunk not yet summed
+    std::uint64_t window = 0;            // chunks that may be taken past `wanted`
+    bool done = false;
+    std::map<std::uint64_t, ChunkCounts> finished;
+  };
+
+  // The earliest point in the plan with a chunk to take and room for it; nullptr when none has.
+  Point* PointWithRoom() {
+    for (Point& point : points_)
+      if (!point.done && point.next < range_.last && point.next < point.wanted + point.window) return &point;
+    return nullptr;
+  }
+
   void Work() {
     ChunkScratch scratch;
     try {
       while (true) {
         std::vector<ChunkCounts> batch;
         std::uint64_t first = 0;
+        Point* point = nullptr;
         {
           std::unique_lock lock(mutex_);
-          room_.wait(lock, [&] { return abandoned_ || next_ < wanted_ + window_; });
-          if (abandoned_ || next_ >= range_.last) return;
-          first = next_;
-          next_ = std::min(range_.last, next_ + batch_);
-          batch.resize(next_ - first);
+          room_.wait(lock, [&] { return abandoned_ || (point = PointWithRoom()) != nullptr; });
+          if (abandoned_) return;
+          first = point->next;
+          point->next = std::min({range_.last, point->next + batch_, point->wanted + point->window});
+          batch.resize(point->next - first);
         }
-        if (chain_)
-          RunPhysicalChunkBatch(parameters_, *chain_, first, batch, scratch);
+        // The point's variant, sigma and chain never change, so they are read without the lock.
+        if (point->chain)
+          RunPhysicalChunkBatch(parameters_, *point->chain, first, batch, scratch);
         else
-          RunChunkBatch(parameters_, variant_, sigma_, first, batch, scratch);
+          RunChunkBatch(parameters_, point->variant, point->sigma, first, batch, scratch);
         const std::lock_guard lock(mutex_);
-        for (std::size_t i = 0; i < batch.size(); ++i) finished_.emplace(first + i, std::move(batch[i]));
+        if (point->done) continue;
+        for (std::size_t i = 0; i < batch.size(); ++i)
+          point->finished.emplace(first + i, std::move(batch[i]));
         ready_.notify_all();
       }
     } catch (...) {
@@ -130,19 +182,14 @@ class PointRun {
   }
 
   const SweepParameters& parameters_;
-  Variant variant_;
-  double sigma_;
-  const PhysicalChain* chain_;  // the physical channel's point, or null
   ChunkRange range_;
   std::uint64_t batch_;
-  std::uint64_t window_;
+  std::uint64_t most_window_;
   std::mutex mutex_;  // guards everything below but the workers
-  std::uint64_t next_;
-  std::uint64_t wanted_;
+  std::vector<Point> points_;
   bool abandoned_ = false;
   std::condition_variable room_;
   std::condition_variable_any ready_;
-  std::map<std::uint64_t, ChunkCounts> finished_;
   std::exception_ptr failure_;
   std::vector<std::jthread> workers_;  // last: joined before the members they use go
 };
@@ -380,46 +427,62 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
     control.on_progress(progress);
   };
 
-  for (std::size_t index = 0; index < progress.points_total; ++index) {
-    if (control.stop.stop_requested()) {
-      result.partial = true;
-      break;
-    }
-    const PlannedPoint plan = PlanOf(parameters, index);
-    PointResult point;
-    point.snr_db = plan.snr_db;
-    point.user_density = plan.user_density;
-    point.variant = plan.variant;
-    std::optional<PhysicalChain> chain;
-    if (parameters.physical) chain.emplace(PointDesign(parameters, plan), plan.variant);
-    PointRun run(parameters, plan.variant, SigmaFromSnrDb(plan.snr_db), chain ? &*chain : nullptr, range,
-                 threads);
-    std::uint64_t chunk = range.first;
-    for (; chunk < range.last; ++chunk) {
-      const std::optional<ChunkCounts> counts = run.Take(chunk, control.stop);
-      if (!counts) break;
-      AddChunk(point, *counts);
-      ++progress.chunks_done;
-      if (point.ReachedTargets(parameters)) break;
-      report(false);
-    }
-    run.Abandon();
-    if (point.ReachedTargets(parameters)) {
-      point.end = PointEnd::kErrorTarget;
-    } else if (point.chunks < range.last - range.first) {
-      point.end = PointEnd::kCancelled;
-      result.partial = true;
-    } else {
-      point.end = PointEnd::kBitLimit;
-    }
-    // Chunks the point did not need leave the estimate.
-    progress.chunks_total -= (range.last - range.first) - point.chunks;
-    ++progress.points_done;
-    result.points.push_back(point);
-    report(true);
-    if (control.on_point) control.on_point(result.points.back());
-    if (result.partial) break;
+  std::vector<PointResult> points(progress.points_total);
+  std::vector<bool> done(points.size(), false);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const PlannedPoint plan = PlanOf(parameters, i);
+    points[i].snr_db = plan.snr_db;
+    points[i].user_density = plan.user_density;
+    points[i].variant = plan.variant;
   }
+  const std::uint64_t range_chunks = range.last - range.first;
+  // Points are reported in the plan's order, each once it and every point before it are done.
+  std::size_t reported = 0;
+  const auto finish = [&](std::size_t i, PointEnd end) {
+    points[i].end = end;
+    done[i] = true;
+    // Chunks the point did not need leave the estimate.
+    progress.chunks_total -= range_chunks - points[i].chunks;
+    ++progress.points_done;
+  };
+  SweepPool pool(parameters, range, threads);
+  for (std::size_t i = 0; i < points.size(); ++i)
+    if (range_chunks == 0) finish(i, PointEnd::kBitLimit);
+  std::vector<std::vector<ChunkCounts>> ready;
+  while (reported < points.size()) {
+    while (reported < points.size() && done[reported]) {
+      report(true);
+      if (control.on_point) control.on_point(points[reported]);
+      ++reported;
+    }
+    if (reported == points.size()) break;
+    if (control.stop.stop_requested() || !pool.TakeReady(ready, control.stop)) break;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      for (const ChunkCounts& counts : ready[i]) {
+        if (done[i]) break;
+        AddChunk(points[i], counts);
+        ++progress.chunks_done;
+        if (points[i].ReachedTargets(parameters))
+          finish(i, PointEnd::kErrorTarget);
+        else if (points[i].chunks == range_chunks)
+          finish(i, PointEnd::kBitLimit);
+      }
+      if (done[i] && !ready[i].empty()) pool.Finish(i);
+    }
+    report(false);
+  }
+  pool.Abandon();
+
+  result.partial = reported < points.size();
+  if (result.partial) {
+    // The plan's prefix up to the last point that summed anything; unfinished points there were cut short.
+    std::size_t kept = points.size();
+    while (kept > 0 && points[kept - 1].chunks == 0 && !done[kept - 1]) --kept;
+    for (std::size_t i = 0; i < kept; ++i)
+      if (!done[i]) points[i].end = PointEnd::kCancelled;
+    points.resize(kept);
+  }
+  result.points = std::move(points);
   return result;
 }
 

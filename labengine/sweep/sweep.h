@@ -162,7 +162,8 @@ struct SweepProgress {
 inline constexpr int kMaxThreads = 256;
 
 // Callbacks run on the thread that called RunSweep, between chunks: progress at most every 100 ms and
-// after each point, then the point itself.
+// after each point, then the point itself. Points run side by side; each is reported, in the plan's order,
+// once it and every point before it are done.
 struct SweepControl {
   std::function<void(const SweepProgress&)> on_progress;
   std::function<void(const PointResult&)> on_point;  // each point as it finishes
@@ -170,10 +171,11 @@ struct SweepControl {
   int threads = 0;                                   // 0: one per hardware thread; at most kMaxThreads
 };
 
-// Runs every point of the shard's chunk range. In a sharded run each shard applies min_errors to its own
-// chunks; shards that ran every chunk of their range merge into exactly the counts of the unsharded run.
-// Throws InputError (CheckSweepParameters, CheckShard, a thread count outside [0, kMaxThreads]) before
-// anything runs.
+// Runs every point of the shard's chunk range on one pool of workers. A stopped sweep is partial and holds
+// the plan's points up to the last one that counted anything, those not done marked cancelled. In a sharded
+// run each shard applies min_errors to its own chunks; shards that ran every chunk of their range merge into
+// exactly the counts of the unsharded run. Throws InputError (CheckSweepParameters, CheckShard, a thread
+// count outside [0, kMaxThreads]) before anything runs.
 SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard = {},
                      const SweepControl& control = {});
 

@@ -187,6 +187,26 @@ TEST(LabControls, OutOfRangeBlockLengthIsSaidAndNotTaken) {
   EXPECT_EQ(lab.settings().block_bits, 48);
 }
 
+// The head view's controls reach the engine's design: the shown picture is the one for their values.
+TEST(LabControls, HeadControlsDriveTheDesign) {
+  LabWindow lab;
+  lab.show();
+  Control<QDoubleSpinBox>(lab, "Density")->setValue(2.5);
+  Control<QSpinBox>(lab, "Equalizer taps")->setValue(15);
+  QComboBox* target = Control<QComboBox>(lab, "Equalizer target");
+  target->setCurrentIndex(target->findData(QStringLiteral("gpr4")));
+  const LabPictures& shown = ShownPictures(lab);
+  lab::DesignParameters parameters;
+  parameters.channel.density = 2.5;
+  parameters.equalizer_taps = 15;
+  parameters.target = lab::ParseTargetChoice("gpr4");
+  const lab::HeadPicture expected = lab::MakeHeadPicture(parameters);
+  EXPECT_EQ(shown.head.density, 2.5);
+  EXPECT_EQ(shown.head.design.equalizer, expected.design.equalizer);
+  EXPECT_EQ(shown.head.design.target, expected.design.target);
+  EXPECT_EQ(shown.head.design.target.size(), 4u);
+}
+
 TEST(LabTrellis, KeyboardAndPointerShowAStatesPathMetric) {
   LabWindow lab;
   lab.show();

@@ -4,7 +4,8 @@
 # the main window's pixels are what they were before the lab opened.
 #   lab_test.sh PATH_TO_VORLUND
 # With VORLUND_LAB_SCREENSHOT=FILE it also shows every view at once, runs a BER sweep and saves the lab
-# as PNG.
+# as PNG; with VORLUND_LAB_HEAD_SCREENSHOT=FILE as well, then shows the head and equalizer (Alt+6) and
+# saves that too.
 set -euo pipefail
 
 bin=${1:?usage: lab_test.sh PATH_TO_VORLUND}
@@ -84,6 +85,11 @@ if [[ -n ${VORLUND_LAB_SCREENSHOT:-} ]]; then
   xdotool key alt+r
   settle "$lab" "$x11_work/lab-shot.ppm"
   convert "$x11_work/lab-shot.ppm" -strip "png:$VORLUND_LAB_SCREENSHOT"
+  if [[ -n ${VORLUND_LAB_HEAD_SCREENSHOT:-} ]]; then
+    xdotool key alt+6
+    settle "$lab" "$x11_work/head-shot.ppm"
+    convert "$x11_work/head-shot.ppm" -strip "png:$VORLUND_LAB_HEAD_SCREENSHOT"
+  fi
 fi
 
 python3 "$x11_dir/wm_delete.py" "$lab" || fail "could not send WM_DELETE_WINDOW to the lab"

@@ -6,7 +6,9 @@
 #include "labengine/detect/theory.h"
 #include "labengine/model/noise.h"
 #include "labengine/model/target.h"
+#include "labengine/physical/pulse.h"
 #include "labengine/pictures/ber_curves.h"
+#include "labengine/pictures/head.h"
 #include "labengine/pictures/levels.h"
 #include "labengine/pictures/spectrum.h"
 #include "labengine/pictures/trellis_paths.h"
@@ -114,6 +116,24 @@ TEST(TheoryCurves, OnePerWantedVariantThatRunsAndTheBound) {
   EXPECT_DOUBLE_EQ(curves[2].points[4].ber, GaussianQ(std::sqrt(2.0) / (2.0 * SigmaFromSnrDb(10.0))));
   EXPECT_EQ(curves[3].target_index, 1u);
   EXPECT_EQ(curves[3].kind, CurveKind::kDominantEvents);
+}
+
+// The equalized symbol response is the design's aim: at the design's delay it follows the target closely at
+// a density the equalizer handles well, and the dibit is the transition minus its copy a bit later.
+TEST(HeadPicture, EqualizedResponseFollowsTheTargetAtTheDelay) {
+  DesignParameters parameters;
+  parameters.channel.density = 2.0;
+  parameters.channel.head_snr_db = 60.0;
+  const HeadPicture picture = MakeHeadPicture(parameters);
+  const Design& design = picture.design;
+  ASSERT_EQ(design.target.size(), 3u);  // PR4
+  for (std::size_t j = 0; j < design.target.size(); ++j) {
+    const auto at = static_cast<std::size_t>(design.delay - picture.first_symbol) + j;
+    EXPECT_NEAR(picture.equalized[at], design.target[j], 0.05) << "g" << j;
+  }
+  for (std::size_t i = 0; i < picture.time.size(); i += 17)
+    EXPECT_DOUBLE_EQ(picture.dibit[i], LorentzianTransition(2.0, picture.time[i]) -
+                                           LorentzianTransition(2.0, picture.time[i] - 1.0));
 }
 
 }  // namespace

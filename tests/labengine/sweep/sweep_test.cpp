@@ -41,6 +41,33 @@ void ExpectSameCounts(const SweepResult& a, const SweepResult& b) {
   }
 }
 
+// One pool runs every point: a point that stops early and one that runs to its bit limit, side by side,
+// count the same on any number of workers, and the shards' merge is the whole run on any number too.
+TEST(SweepTest, CountsDoNotDependOnThreadsOrShards) {
+  SweepParameters stopping = SmallSweep();
+  stopping.chunk_bits = 1000;
+  stopping.min_events = 40;
+  SweepParameters every_chunk = stopping;
+  every_chunk.min_errors = std::numeric_limits<std::uint64_t>::max();
+  every_chunk.max_bits = 30'001;
+  for (const SweepParameters& parameters : {stopping, every_chunk}) {
+    SweepControl one;
+    one.threads = 1;
+    const SweepResult reference = RunSweep(parameters, {}, one);
+    for (const int threads : {2, 3}) {
+      SCOPED_TRACE(threads);
+      SweepControl control;
+      control.threads = threads;
+      ExpectSameCounts(reference, RunSweep(parameters, {}, control));
+      if (parameters.min_errors != every_chunk.min_errors) continue;
+      std::vector<SweepResult> parts;
+      for (const char* shard : {"1/3", "2/3", "3/3"})
+        parts.push_back(RunSweep(parameters, ParseShard(shard), control));
+      ExpectSameCounts(reference, MergeShards(parts));
+    }
+  }
+}
+
 TEST(SweepTest, CountsDoNotDependOnThreads) {
   SweepControl one;
   one.threads = 1;
@@ -168,12 +195,17 @@ TEST(SweepTest, CancelledSweepReturnsWhatItHasMarkedPartial) {
   };
   const SweepResult result = RunSweep(parameters, {}, control);
   EXPECT_TRUE(result.partial);
-  ASSERT_EQ(result.points.size(), 1u);
-  const PointResult& point = result.points[0];
-  EXPECT_TRUE(point.partial());
-  EXPECT_GE(point.chunks, 3u);
-  EXPECT_LT(point.bits, parameters.max_bits);
-  EXPECT_EQ(point.bits, point.chunks * parameters.chunk_bits);
+  // Points run side by side: the plan's prefix up to the last one that counted anything, each cut short.
+  ASSERT_FALSE(result.points.empty());
+  EXPECT_GT(result.points.back().chunks, 0u);
+  std::uint64_t chunks = 0;
+  for (const PointResult& point : result.points) {
+    EXPECT_TRUE(point.partial());
+    EXPECT_LT(point.bits, parameters.max_bits);
+    EXPECT_EQ(point.bits, point.chunks * parameters.chunk_bits);
+    chunks += point.chunks;
+  }
+  EXPECT_GE(chunks, 3u);
 }
 
 // Chunks with their tails through every detector that fits, at an SNR where noise cannot move a decision:

@@ -1,0 +1,32 @@
+#include "labengine/pictures/head.h"
+
+#include "labengine/physical/channel.h"
+#include "labengine/physical/pulse.h"
+
+namespace vorlund::lab {
+
+HeadPicture MakeHeadPicture(const DesignParameters& parameters, int points_per_bit) {
+  HeadPicture picture;
+  picture.design = DesignEqualizer(parameters);
+  picture.density = parameters.channel.density;
+  const int points = static_cast<int>((kHeadPictureTo - kHeadPictureFrom) * points_per_bit);
+  for (int i = 0; i <= points; ++i) {
+    const double t = kHeadPictureFrom + static_cast<double>(i) / points_per_bit;
+    picture.time.push_back(t);
+    picture.transition.push_back(LorentzianTransition(picture.density, t));
+    picture.dibit.push_back(LorentzianTransition(picture.density, t) -
+                            LorentzianTransition(picture.density, t - 1.0));
+  }
+  const PhysicalChannel channel(parameters.channel);
+  picture.symbol_response = channel.SymbolResponse();
+  picture.first_symbol = -kPulseSpan;
+  // (f * q)(m) = sum_i f_i q(m - i), over the taps' reach past the response's end.
+  const std::vector<double>& taps = picture.design.equalizer;
+  picture.equalized.assign(picture.symbol_response.size() + taps.size() - 1, 0.0);
+  for (std::size_t i = 0; i < taps.size(); ++i)
+    for (std::size_t j = 0; j < picture.symbol_response.size(); ++j)
+      picture.equalized[i + j] += taps[i] * picture.symbol_response[j];
+  return picture;
+}
+
+}  // namespace vorlund::lab

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "labengine/physical/design.h"
+
+namespace vorlund::lab {
+
+// What a picture of the head and its equalizer shows for one design: the Lorentzian transition response
+// and the dibit (a transition and the opposite one a bit later) in continuous time, the channel's sampled
+// symbol response, that response through the designed equalizer beside the designed target, and the taps.
+struct HeadPicture {
+  double density = 1.0;                 // PW50 in bit periods
+  std::vector<double> time;             // t, bit periods, evenly from kHeadPictureFrom to kHeadPictureTo
+  std::vector<double> transition;       // h(t), peak 1 at t = 0
+  std::vector<double> dibit;            // h(t) - h(t - 1)
+  int first_symbol = 0;                 // m of symbol_response[0] and equalized[0]
+  std::vector<double> symbol_response;  // q(m): sample n = sum_m q(m) x_{n-m} without noise and jitter
+  std::vector<double> equalized;        // (f * q)(m): what the detector sees of one symbol
+  Design design;                        // target g (compare with equalized from m = delay), taps f, MSE split
+};
+
+inline constexpr double kHeadPictureFrom = -4.0;
+inline constexpr double kHeadPictureTo = 5.0;
+
+// Designs the equalizer (DesignEqualizer, which checks the parameters) and samples the pictures.
+HeadPicture MakeHeadPicture(const DesignParameters& parameters, int points_per_bit = 20);
+
+}  // namespace vorlund::lab

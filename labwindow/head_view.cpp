@@ -1,0 +1,182 @@
+#include "labwindow/head_view.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "labwindow/plot_frame.h"
+
+namespace vorlund::labwindow {
+namespace {
+
+QPainterPath Curve(const PlotFrame& frame, const std::vector<double>& x, const std::vector<double>& y) {
+  QPainterPath path;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (i == 0)
+      path.moveTo(frame.map(x[i], y[i]));
+    else
+      path.lineTo(frame.map(x[i], y[i]));
+  }
+  return path;
+}
+
+// Stems from zero with a dot at each value, values[i] at x = first + i.
+void Stems(QPainter& painter, const PlotFrame& frame, int first, const std::vector<double>& values,
+           const QColor& colour, double dot) {
+  painter.setPen(QPen(colour, 1.5));
+  painter.setBrush(colour);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double x = first + static_cast<double>(i);
+    painter.drawLine(frame.map(x, 0.0), frame.map(x, values[i]));
+    painter.drawEllipse(frame.map(x, values[i]), dot, dot);
+  }
+}
+
+void Title(QPainter& painter, const QRectF& area, const QString& text) {
+  const QFontMetricsF metrics(painter.font());
+  painter.drawText(QRectF(area.left(), area.top(), area.width(), metrics.height() * 1.2), Qt::AlignCenter,
+                   metrics.elidedText(text, Qt::ElideRight, area.width()));
+}
+
+double Extent(const std::vector<double>& values) {
+  double most = 0.0;
+  for (double v : values) most = std::max(most, std::abs(v));
+  return most;
+}
+
+}  // namespace
+
+HeadView::HeadView(LabFrame frame, QWidget* parent) : PictureView(std::move(frame), parent) {
+  setAccessibleName(tr("Head and equalizer"));
+  setAccessibleDescription(tr(
+      "Lorentzian transition response and dibit, the equalized symbol response against the designed target, "
+      "and the equalizer's taps"));
+}
+
+void HeadView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF all = rect();
+  const double half_width = all.width() / 2.0;
+  const double half_height = all.height() / 2.0;
+  drawPulses(painter, QRectF(all.left(), all.top(), half_width, half_height));
+  drawResponse(painter, QRectF(all.left() + half_width, all.top(), half_width, half_height));
+  drawTaps(painter, QRectF(all.left(), all.top() + half_height, half_width, half_height));
+  drawSummary(painter, QRectF(all.left() + half_width, all.top() + half_height, half_width, half_height));
+}
+
+void HeadView::drawPulses(QPainter& painter, const QRectF& area) const {
+  const lab::HeadPicture& head = pictures().head;
+  const QFontMetricsF metrics(font());
+  const double line = metrics.height();
+  const QColor text = palette().color(QPalette::Text);
+  const PlotFrame frame(area.adjusted(0, line * 1.3, 0, 0), metrics,
+                        Axis{lab::kHeadPictureFrom, lab::kHeadPictureTo, false, tr("t (bit periods)")},
+                        Axis{-1.1, 1.1, false, QString()});
+  frame.drawGrid(painter, palette().color(QPalette::Mid), text);
+  painter.save();
+  painter.setClipRect(frame.plot());
+  painter.setPen(QPen(colours::kBlue, 2.0));
+  painter.drawPath(Curve(frame, head.time, head.transition));
+  painter.setPen(QPen(colours::kOrange, 2.0, Qt::DashLine));
+  painter.drawPath(Curve(frame, head.time, head.dibit));
+  // PW50: the transition response's width at half its peak.
+  painter.setPen(QPen(colours::kVermillion, 2.0));
+  const double half = head.density / 2.0;
+  painter.drawLine(frame.map(-half, 0.5), frame.map(half, 0.5));
+  painter.drawLine(frame.map(-half, 0.42), frame.map(-half, 0.58));
+  painter.drawLine(frame.map(half, 0.42), frame.map(half, 0.58));
+  painter.restore();
+  painter.setPen(text);
+  Title(painter, area,
+        tr("blue: transition h(t); orange: dibit; red: PW50 = %1 T").arg(head.density, 0, 'g', 3));
+}
+
+void HeadView::drawResponse(QPainter& painter, const QRectF& area) const {
+  const lab::HeadPicture& head = pictures().head;
+  const lab::Design& design = head.design;
+  const QFontMetricsF metrics(font());
+  const double line = metrics.height();
+  const QColor text = palette().color(QPalette::Text);
+  const int from = design.delay - 3;
+  const int to = design.delay + static_cast<int>(design.target.size()) + 2;
+  const double extent =
+      std::max({Extent(design.target), Extent(head.symbol_response), Extent(head.equalized), 1.0}) * 1.15;
+  const PlotFrame frame(area.adjusted(0, line * 1.3, 0, 0), metrics,
+                        Axis{from - 0.5, to + 0.5, false, tr("symbol offset m")},
+                        Axis{-extent, extent, false, QString()});
+  frame.drawGrid(painter, palette().color(QPalette::Mid), text);
+  painter.save();
+  painter.setClipRect(frame.plot());
+  const auto window = [&](const std::vector<double>& values, int first) {
+    std::vector<double> shown;
+    for (int m = from; m <= to; ++m) {
+      const int i = m - first;
+      shown.push_back(i >= 0 && i < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(i)]
+                                                                    : 0.0);
+    }
+    return shown;
+  };
+  const double dot = std::max(2.5, line * 0.2);
+  Stems(painter, frame, from, window(head.equalized, head.first_symbol), colours::kBlue, dot);
+  // The target: rings where the equalized response should land.
+  painter.setPen(QPen(colours::kVermillion, 2.0));
+  painter.setBrush(Qt::NoBrush);
+  for (std::size_t j = 0; j < design.target.size(); ++j)
+    painter.drawEllipse(frame.map(design.delay + static_cast<double>(j), design.target[j]), dot * 2.2,
+                        dot * 2.2);
+  painter.restore();
+  painter.setPen(text);
+  Title(painter, area, tr("blue: symbol response through the equalizer; red rings: target"));
+}
+
+void HeadView::drawTaps(QPainter& painter, const QRectF& area) const {
+  const std::vector<double>& taps = pictures().head.design.equalizer;
+  const QFontMetricsF metrics(font());
+  const double line = metrics.height();
+  const QColor text = palette().color(QPalette::Text);
+  const double extent = Extent(taps) * 1.15 + 1e-9;
+  const PlotFrame frame(area.adjusted(0, line * 1.3, 0, 0), metrics,
+                        Axis{-0.5, static_cast<double>(taps.size()) - 0.5, false, tr("tap i")},
+                        Axis{-extent, extent, false, QString()});
+  frame.drawGrid(painter, palette().color(QPalette::Mid), text);
+  painter.save();
+  painter.setClipRect(frame.plot());
+  Stems(painter, frame, 0, taps, colours::kGreen, std::max(2.0, line * 0.16));
+  painter.restore();
+  painter.setPen(text);
+  Title(painter, area, tr("equalizer taps f (%1)").arg(taps.size()));
+}
+
+void HeadView::drawSummary(QPainter& painter, const QRectF& area) const {
+  const LabPictures& p = pictures();
+  const lab::Design& design = p.head.design;
+  QStringList target;
+  for (double g : design.target) target << QString::number(g, 'f', 3);
+  QStringList lines;
+  lines << tr("Lorentzian channel, PW50 = %1 T, jitter σj = %2 T, head SNR %3 dB = 10 log10(Et/N0)")
+               .arg(p.settings.density, 0, 'g', 3)
+               .arg(p.settings.jitter, 0, 'g', 3)
+               .arg(lab::PhysicalParameters{}.head_snr_db, 0, 'g', 3);
+  lines << tr("target %1 = [%2], delay %3")
+               .arg(QString::fromStdString(p.settings.head_target), target.join(", "))
+               .arg(design.delay);
+  lines << tr("MSE %1 = interference %2 + jitter %3 + noise %4")
+               .arg(design.mse, 0, 'g', 3)
+               .arg(design.interference_mse, 0, 'g', 3)
+               .arg(design.jitter_mse, 0, 'g', 3)
+               .arg(design.noise_mse, 0, 'g', 3);
+  lines << tr("detector SNR %1 dB = 10 log10(Σg² / MSE)").arg(design.detector_snr_db, 0, 'f', 2);
+  if (design.fom_db)
+    lines << tr("FoM %1 dB = 10 log10(d²min / 4 MSE), d²min = %2")
+                 .arg(*design.fom_db, 0, 'f', 2)
+                 .arg(*design.squared_distance, 0, 'g', 4);
+  painter.setPen(palette().color(QPalette::Text));
+  const double line = QFontMetricsF(font()).height();
+  painter.drawText(area.adjusted(line, line * 1.3, -line * 0.5, 0), Qt::TextWordWrap,
+                   lines.join(QLatin1Char('\n')));
+}
+
+}  // namespace vorlund::labwindow
