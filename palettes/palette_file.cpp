@@ -187,15 +187,20 @@ Parsed Parse(std::string_view bytes) {
 
 }  // namespace
 
-std::string ReadPaletteFile(const std::string& path, Palette& palette) {
-  std::string bytes;
-  if (const auto error = ReadRegularFile(path, kLargestFile, bytes)) return path + ": " + *error;
+std::string ReadPaletteBytes(std::string_view bytes, Palette& palette) {
   const Parsed parsed = Parse(bytes);
-  if (!parsed.error.empty()) return path + ": " + parsed.error;
+  if (!parsed.error.empty()) return parsed.error;
   if (parsed.entries.empty()) {
     std::memcpy(palette.data(), bytes.data(), bytes.size());
     return {};
   }
   for (std::size_t k = 0; k < parsed.entries.size(); ++k) palette[k] = parsed.entries[k];
   return {};
+}
+
+std::string ReadPaletteFile(const std::string& path, Palette& palette) {
+  std::string bytes;
+  if (const auto error = ReadRegularFile(path, kLargestFile, bytes)) return path + ": " + *error;
+  const std::string error = ReadPaletteBytes(bytes, palette);
+  return error.empty() ? error : path + ": " + error;
 }

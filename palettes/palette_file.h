@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Palette files, read without a window system. Accepted:
 // - the image control's raw palette: up to 1024 bytes of red, green, blue, spare for entries 0..255, read
@@ -26,3 +27,6 @@ static_assert(sizeof(Palette) == 1024);
 // Reads path into palette. Returns an empty string on success; otherwise "PATH: reason", and the
 // palette is unchanged.
 [[nodiscard]] std::string ReadPaletteFile(const std::string& path, Palette& palette);
+
+// The same for a file's bytes already read; the reason comes without a path.
+[[nodiscard]] std::string ReadPaletteBytes(std::string_view bytes, Palette& palette);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the normal build (headless tests, the program
 # driven in a real X server, the memcheck run), static analysis, the Debian package installed and run, and
-# the AddressSanitizer + UndefinedBehaviorSanitizer build of the headless suite with leak detection.
+# the AddressSanitizer + UndefinedBehaviorSanitizer build of the headless suite with leak detection, and
+# the fuzz targets for a short fixed time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --test
@@ -27,3 +28,6 @@ echo "== sanitizer build =="
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan
+
+echo "== fuzzing (shard reader, palette reader) =="
+bash scripts/fuzz.sh 20
