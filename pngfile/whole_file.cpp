@@ -54,8 +54,12 @@ WholeFile::WholeFile(std::string target) : name_(std::move(target)) {
   CreateTemporary();
   if (!ok()) return;
   // Owner first: changing it may clear set-id bits, which the mode then puts back.
-  if (replaced.st_uid != geteuid() || replaced.st_gid != getegid())
-    (void)fchown(fd_, replaced.st_uid, replaced.st_gid);  // a normal user may not give a file away
+  // A normal user may not give a file away (EPERM): the replacement is then theirs, as a copy would be.
+  if ((replaced.st_uid != geteuid() || replaced.st_gid != getegid()) &&
+      fchown(fd_, replaced.st_uid, replaced.st_gid) != 0 && errno != EPERM) {
+    Fail(errno);
+    return;
+  }
   if (fchmod(fd_, replaced.st_mode & 07777) != 0) Fail(errno);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,20 @@ TEST_F(WholeFileTest, LinkIsFollowedAndReplacedFileKeepsItsMode) {
   struct stat status {};
   ASSERT_EQ(stat(Target().c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+TEST_F(WholeFileTest, ReplacedFileKeepsItsOwnerWhereTheSystemAllows) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chown(Target().c_str(), kNobody, kNobody), 0);
+  WholeFile file(Target());
+  ASSERT_TRUE(file.Write("after", 5));
+  ASSERT_TRUE(file.Commit()) << file.Error();
+  struct stat status {};
+  ASSERT_EQ(stat(Target().c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kNobody);
+  EXPECT_EQ(status.st_gid, kNobody);
+  EXPECT_EQ(Contents(), "after");
 }
 
 TEST_F(WholeFileTest, WhatIsNotARegularFileIsNeverReplaced) {

@@ -18,24 +18,30 @@ struct Coverage {
   double width_to_spread = 0;  // median interval width / the seeds' own 95 % spread
 };
 
-// 40 seeds of one point at a fixed bit count, each judged by `interval`.
-Coverage CoverageOverSeeds(const Target& target, double snr_db, std::uint64_t bits,
-                           const std::function<Interval(const PointResult&)>& interval) {
-  constexpr int kSeeds = 40;
+// 40 seeds of one point at a fixed bit count.
+std::vector<PointResult> Seeds(const Target& target, double snr_db, std::uint64_t bits) {
   std::vector<PointResult> points;
-  std::uint64_t all_bits = 0;
-  std::uint64_t all_errors = 0;
-  for (int seed = 1; seed <= kSeeds; ++seed) {
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
     SweepParameters p;
     p.target = target;
     p.snr_db = {snr_db};
     p.variants = {{DetectorKind::kViterbi, Precoder::kTarget}};
-    p.seed = static_cast<std::uint64_t>(seed);
+    p.seed = seed;
     p.min_errors = std::numeric_limits<std::uint64_t>::max();
     p.max_bits = bits;
     points.push_back(RunSweep(p).points.front());
-    all_bits += points.back().bits;
-    all_errors += points.back().bit_errors;
+  }
+  return points;
+}
+
+// How the seeds' intervals, each by `interval`, hold the BER pooled over all of them.
+Coverage CoverageOf(const std::vector<PointResult>& points,
+                    const std::function<Interval(const PointResult&)>& interval) {
+  std::uint64_t all_bits = 0;
+  std::uint64_t all_errors = 0;
+  for (const PointResult& point : points) {
+    all_bits += point.bits;
+    all_errors += point.bit_errors;
   }
   const double pooled = static_cast<double>(all_errors) / static_cast<double>(all_bits);
   std::vector<double> bers;
@@ -49,14 +55,15 @@ Coverage CoverageOverSeeds(const Target& target, double snr_db, std::uint64_t bi
   }
   std::sort(bers.begin(), bers.end());
   std::sort(widths.begin(), widths.end());
-  // The 2.5 % and 97.5 % quantiles of 40 values, interpolated between neighbours.
+  const std::size_t n = points.size();
+  // The 2.5 % and 97.5 % quantiles, interpolated between neighbours.
   const auto quantile = [&](double q) {
-    const double at = q * (kSeeds - 1);
+    const double at = q * static_cast<double>(n - 1);
     const auto below = static_cast<std::size_t>(at);
-    const double above = below + 1 < bers.size() ? bers[below + 1] : bers[below];
+    const double above = below + 1 < n ? bers[below + 1] : bers[below];
     return bers[below] + (above - bers[below]) * (at - static_cast<double>(below));
   };
-  const double median_width = (widths[kSeeds / 2 - 1] + widths[kSeeds / 2]) / 2;
+  const double median_width = (widths[n / 2 - 1] + widths[n / 2]) / 2;
   coverage.width_to_spread = median_width / (quantile(0.975) - quantile(0.025));
   return coverage;
 }
@@ -68,26 +75,23 @@ struct CoverageCase {
 };
 
 // The stated 95 % must hold where Viterbi errors come in long bursts (E2PR4) and in short ones (PR4):
-// at least 34 of 40 intervals hold the pooled BER, and they are not bought by width.
+// at least 34 of 40 intervals hold the pooled BER, and they are not bought by width. The fixture sees the
+// fault it guards against: for E2PR4 the binomial interval, which counts each bit error as independent,
+// is too narrow.
 TEST(IntervalTest, EventIntervalHoldsItsCoverage) {
   const CoverageCase cases[] = {{E2pr4(), 9.0, 500'000}, {Pr4(), 14.0, 500'000}};
   for (const CoverageCase& c : cases) {
     SCOPED_TRACE(c.target.name);
-    const Coverage coverage = CoverageOverSeeds(c.target, c.snr_db, c.bits,
-                                                [](const PointResult& point) { return point.confidence(); });
+    const std::vector<PointResult> seeds = Seeds(c.target, c.snr_db, c.bits);
+    const Coverage coverage = CoverageOf(seeds, [](const PointResult& point) { return point.confidence(); });
     EXPECT_GE(coverage.held, 34);
     EXPECT_LE(coverage.width_to_spread, 2.0);
+    if (c.target != E2pr4()) continue;
+    const Coverage binomial = CoverageOf(
+        seeds, [](const PointResult& point) { return ClopperPearson(point.bit_errors, point.bits); });
+    EXPECT_LT(binomial.held, 34);
+    EXPECT_LT(binomial.width_to_spread, 0.6);
   }
-}
-
-// The fixture sees the fault it guards against: for E2PR4 the binomial interval, which counts each bit
-// error as independent, is too narrow.
-TEST(IntervalTest, BinomialIntervalFailsOnBurstyErrors) {
-  const Coverage coverage = CoverageOverSeeds(E2pr4(), 9.0, 500'000, [](const PointResult& point) {
-    return ClopperPearson(point.bit_errors, point.bits);
-  });
-  EXPECT_LT(coverage.held, 34);
-  EXPECT_LT(coverage.width_to_spread, 0.6);
 }
 
 TEST(IntervalTest, EventIntervalIsBinomialForSingleErrorEventsAndWiderForBursts) {
