@@ -60,7 +60,12 @@ std::optional<lab::PhysicalSweep> Physical(const BerOptions& options, lab::Targe
   const lab::TargetChoice choice =
       ForOption("--target", [&] { return lab::ParseTargetChoice(options.target); });
   physical.generalized_length = choice.generalized_length;
-  if (!choice.generalized()) target = ForOption("--target", [&] { return lab::ParseTarget(options.target); });
+  // A generalized target is designed anew at each density, so one sweep has no single target to run.
+  if (choice.generalized())
+    throw UsageError("--target: " + options.target.substr(0, 8) +
+                     " is designed per density and cannot be simulated yet; see its FoM with "
+                     "'vorlund-cli design', or give a fixed target");
+  target = ForOption("--target", [&] { return lab::ParseTarget(options.target); });
   return physical;
 }
 

@@ -176,7 +176,7 @@ void CheckDesignParameters(const DesignParameters& parameters) {
 
 std::optional<double> SymbolSquaredDistance(std::span<const double> target) {
   for (const double g : target)
-    if (g != std::round(g) || std::abs(g) > kMaxCoefficient) return std::nullopt;
+    if (!(std::abs(g) <= kMaxCoefficient)) return std::nullopt;
   // Symbol errors are twice the bit errors the search takes, so the distance is four times its.
   return 4.0 * MinimumDistance(MakeTarget({target.begin(), target.end()})).squared_minimum;
 }

@@ -58,7 +58,7 @@ struct Design {
   // 10 log10(sum g_j^2 / MSE): the target's noiseless sample power over everything else at the detector.
   double detector_snr_db = 0.0;
   // d^2 min of g for +-1 symbols (error sequences in {0, +-2}), and FoM = 10 log10(d^2 min / (4 MSE));
-  // missing while the engine's distance search cannot take g.
+  // missing where the search cannot take g.
   std::optional<double> squared_distance;
   std::optional<double> fom_db;
 };
@@ -66,7 +66,8 @@ struct Design {
 // Checks the parameters (above), then designs.
 Design DesignEqualizer(const DesignParameters& parameters);
 
-// d^2 min of a target on +-1 symbols through the engine's distance search; nullopt where it cannot take g.
+// d^2 min of a target on +-1 symbols through the engine's distance search (real targets too); nullopt
+// where a coefficient lies past the search's range.
 std::optional<double> SymbolSquaredDistance(std::span<const double> target);
 
 }  // namespace vorlund::lab

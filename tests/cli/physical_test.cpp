@@ -56,6 +56,8 @@ TEST(BerOnTheLorentzianChannel, RefusesBadInputInOneLineNamingTheProblem) {
       {{"--density", "2", "--equalizer", "0"}, "0 taps"},
       {{"--density", "2", "--equalizer", "256"}, "256 taps"},
       {{"--density", "2", "--target", "gpr2"}, "gpr2"},
+      // Once a crash: the variants were checked against the empty target a generalized choice left.
+      {{"--density", "2", "--target", "gpr4"}, "--target: gpr4 is designed per density"},
       {{"--density", "2", "--target", "1,0,0,0,0,0,0,1"}, "too long"},
       {{"--density", "2", "--detector", "threshold"}, "Viterbi only"},
   };

@@ -114,6 +114,17 @@ TEST(EqualizerDesignTest, Pr4SuitsLowDensitiesAndEpr4HighOnes) {
   }
 }
 
+TEST(EqualizerDesignTest, GeneralizedTargetHasTheLeastMseYetNotAlwaysTheBestFigureOfMerit) {
+  // GPR4 minimises the MSE over monic length-4 targets, but its real coefficients also set d^2 min,
+  // which the MSE does not see: at Dc = 2.5 its FoM lies below EPR4's though its MSE is lower.
+  const Design gpr4 = DesignFor(2.5, "gpr4");
+  const Design epr4 = DesignFor(2.5, "epr4");
+  ASSERT_TRUE(gpr4.squared_distance && gpr4.fom_db);
+  EXPECT_LE(gpr4.mse, epr4.mse);
+  EXPECT_LT(*gpr4.squared_distance, *epr4.squared_distance);
+  EXPECT_NEAR(*gpr4.fom_db, 10.0 * std::log10(*gpr4.squared_distance / (4.0 * gpr4.mse)), 1e-12);
+}
+
 TEST(EqualizerDesignTest, FigureOfMeritUsesTheSymbolDistance) {
   // PR4 on +-1 symbols: the single error e = +-2 gives d^2 = 4 (1 + 1) = 8.
   const Design design = DesignFor(1.0, "pr4");
