@@ -112,7 +112,7 @@ Target MakeTarget(std::vector<double> coefficients, std::string name) {
     if (!std::isfinite(h)) throw InputError(what + " is not finite");
     if (std::abs(h) > kMaxCoefficient)
       throw InputError(OutOfRange(what + " = " + FormatCoefficients({{}, {h}})));
-    if (h == 0.0) h = 0.0;  // -0 reads and compares as 0
+    h += 0.0;  // turns -0 into 0, which formats as 0
   }
   if (std::all_of(coefficients.begin(), coefficients.end(), [](double h) { return h == 0.0; }))
     throw InputError("the target's coefficients are all zero");
