@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "labengine/errors.h"
+
 // Values of the command line's options, read from their text. Every reader throws UsageError with a short
 // reason naming the bad part; the caller adds the option's name.
 
@@ -13,6 +15,19 @@ class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The value an option's reader gives; its failure, the engine's or ours, becomes a usage error naming the
+// option.
+template <class Read>
+auto ForOption(const char* name, Read read) {
+  try {
+    return read();
+  } catch (const vorlund::lab::InputError& error) {
+    throw UsageError(std::string(name) + ": " + error.what());
+  } catch (const UsageError& error) {
+    throw UsageError(std::string(name) + ": " + error.what());
+  }
+}
 
 // The highest run number `rows` accepts: runs are generated one after another from the start.
 inline constexpr std::uint64_t kMaxRun = 100'000'000;

@@ -31,20 +31,7 @@ std::vector<lab::Variant> Variants(const std::string& detectors, const std::stri
   return variants;
 }
 
-// The value an option's reader gives; its failure, engine's or ours, becomes a usage error naming the option.
-template <class Read>
-auto ForOption(const char* name, Read read) {
-  try {
-    return read();
-  } catch (const lab::InputError& error) {
-    throw UsageError(std::string(name) + ": " + error.what());
-  } catch (const UsageError& error) {
-    throw UsageError(std::string(name) + ": " + error.what());
-  }
-}
-
-// The sweep the options describe.
-// The physical channel the options describe, and the sweep's target (a generalized one keeps the default).
+// The physical channel the options describe, and the sweep's target.
 std::optional<lab::PhysicalSweep> Physical(const BerOptions& options, lab::Target& target) {
   if (options.channel == "ideal") {
     if (!options.density.empty()) throw UsageError("--density: only the lorentzian channel has a density");

@@ -13,22 +13,10 @@ namespace lab = vorlund::lab;
 
 namespace {
 
-// The option's reader's failure, the engine's or ours, as a usage error naming the option.
-template <class Read>
-auto ReadOption(const char* name, Read read) {
-  try {
-    return read();
-  } catch (const lab::InputError& error) {
-    throw UsageError(std::string(name) + ": " + error.what());
-  } catch (const UsageError& error) {
-    throw UsageError(std::string(name) + ": " + error.what());
-  }
-}
-
 lab::DesignTableParameters Parameters(const DesignOptions& options) {
   lab::DesignTableParameters p;
-  p.user_densities = ReadOption("--density", [&] { return ParseSnrList(options.density); });
-  p.targets = ReadOption("--targets", [&] {
+  p.user_densities = ForOption("--density", [&] { return ParseSnrList(options.density); });
+  p.targets = ForOption("--targets", [&] {
     std::vector<lab::TargetChoice> targets;
     for (const std::string& given : options.targets) {
       // A coefficient list is one target; anything else is a list of names.
