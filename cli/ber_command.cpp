@@ -119,8 +119,7 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
       {"vorlund-cli ber --snr 2:0.5:14 --out sweep.json",
        "vorlund-cli ber --detector viterbi,threshold --precoder target,off --snr 4,8,12 --format csv",
        "vorlund-cli ber --target \"1 -0.09 -0.68\" --precoder off,nrzi --snr-definition energy --snr 4:1:12",
-       "vorlund-cli ber --snr 2:1:12 --min-errors 1e18 --max-bits 1e9 --shard 3/8 --quiet --out "
-       "shard3.json",
+       "vorlund-cli ber --snr 2:1:12 --min-errors 1e18 --max-bits 1e9 --shard 3/8 --out shard3.json",
        "vorlund-cli ber --channel lorentzian --density 1:0.5:3 --target epr4 --snr 22 --precoder off"}));
   command
       ->add_option("--target", options.target,

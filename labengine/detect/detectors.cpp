@@ -1,6 +1,7 @@
 #include "labengine/detect/detectors.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 
 #include "labengine/model/channel.h"
@@ -118,10 +119,11 @@ void ViterbiDetect(const Trellis& trellis, std::span<const double> received, Ter
     const double r = received[k];
     std::uint64_t chosen = 0;
     for (int s = 0; s < states; ++s) {
-      const double e0 = r - into[2 * s];
-      const double e1 = r - into[2 * s + 1];
-      const double via0 = metric[from[2 * s]] + e0 * e0;
-      const double via1 = metric[from[2 * s + 1]] + e1 * e1;
+      const std::ptrdiff_t branch = 2 * static_cast<std::ptrdiff_t>(s);
+      const double e0 = r - into[branch];
+      const double e1 = r - into[branch + 1];
+      const double via0 = metric[from[branch]] + e0 * e0;
+      const double via1 = metric[from[branch + 1]] + e1 * e1;
       next[s] = std::min(via0, via1);
       if (via1 < via0) chosen |= std::uint64_t{1} << s;
     }
@@ -164,8 +166,8 @@ TrellisRecord ViterbiTrellis(const Trellis& trellis, std::span<const double> rec
   const int steps = static_cast<int>(received.size());
   record.states_ = states;
   record.steps_ = steps;
-  record.metric_.assign(static_cast<std::size_t>((steps + 1) * states), kUnreachable);
-  record.survivor_.assign(static_cast<std::size_t>(steps * states), -1);
+  record.metric_.assign(static_cast<std::size_t>(steps + 1) * static_cast<std::size_t>(states), kUnreachable);
+  record.survivor_.assign(static_cast<std::size_t>(steps) * static_cast<std::size_t>(states), -1);
   std::vector<std::uint8_t> written_into(static_cast<std::size_t>(steps * states), 0);
   record.metric_[0] = 0.0;
 

@@ -142,6 +142,7 @@ Target ParseTarget(std::string_view text) {
     throw InputError("the target is too long: " + std::to_string(entries.size()) + " coefficients, at most " +
                      std::to_string(kMaxMemory + 1));
   std::vector<double> coefficients;
+  coefficients.reserve(entries.size());
   for (const std::string_view entry : entries)
     coefficients.push_back(ParseCoefficient(entry, coefficients.size()));
   return MakeTarget(std::move(coefficients));

@@ -35,6 +35,7 @@ struct FixedTrellis {
   static constexpr int Output(int s, int b) {
     const int from = (s >> 1) | (b << (kMemory - 1));
     int y = kTaps[0] * (s & 1);
+    // cppcheck-suppress arrayIndexOutOfBounds ; i <= kMemory = sizeof...(kH) - 1, inside kTaps
     for (int i = 1; i <= kMemory; ++i) y += kTaps[i] * ((from >> (i - 1)) & 1);
     return y;
   }
