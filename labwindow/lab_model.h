@@ -14,7 +14,7 @@
 #include "labengine/pictures/eye_density.h"
 #include "labengine/pictures/head.h"
 #include "labengine/pictures/pictures.h"
-#include "labengine/pictures/spectrum.h"
+#include "labengine/pictures/response_nulls.h"
 #include "labengine/pictures/trellis_paths.h"
 
 namespace vorlund::labwindow {

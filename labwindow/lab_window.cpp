@@ -290,10 +290,10 @@ void LabWindow::buildViews() {
       // In a tab only: every view at once must still fit a laptop's screen.
       {tr("Head and equalizer"), QRect(), &LabWindow::makeHead},
   };
-  for (const auto& spec : kViews) {
-    const Page page = (this->*spec.make)();
+  for (const auto& view : kViews) {
+    const Page page = (this->*view.make)();
     const auto digit = static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(views_.size()));
-    views_.push_back({spec.title, QKeySequence(Qt::ALT | digit), page.page, page.focus, spec.tile});
+    views_.push_back({view.title, QKeySequence(Qt::ALT | digit), page.page, page.focus, view.tile});
   }
 
   stack_ = new QStackedWidget;

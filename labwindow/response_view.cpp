@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "labengine/model/target.h"
-#include "labengine/pictures/spectrum.h"
+#include "labengine/pictures/response_nulls.h"
 #include "labwindow/plot_frame.h"
 
 namespace vorlund::labwindow {

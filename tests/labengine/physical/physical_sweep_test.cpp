@@ -6,9 +6,12 @@
 #include "labengine/errors.h"
 #include "labengine/results/results.h"
 #include "labengine/sweep/sweep.h"
+#include "tests/labengine/same_counts.h"
 
 namespace vorlund::lab {
 namespace {
+
+using testing::ExpectSameCounts;
 
 SweepParameters PhysicalSweepOf(std::vector<double> densities) {
   SweepParameters p;
@@ -25,18 +28,6 @@ SweepParameters PhysicalSweepOf(std::vector<double> densities) {
                              .equalizer_taps = 15,
                              .generalized_length = 0};
   return p;
-}
-
-void ExpectSameCounts(const SweepResult& a, const SweepResult& b) {
-  ASSERT_EQ(a.points.size(), b.points.size());
-  for (std::size_t i = 0; i < a.points.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(a.points[i].user_density, b.points[i].user_density);
-    EXPECT_EQ(a.points[i].bits, b.points[i].bits);
-    EXPECT_EQ(a.points[i].bit_errors, b.points[i].bit_errors);
-    EXPECT_EQ(a.points[i].histogram, b.points[i].histogram);
-    EXPECT_EQ(a.points[i].examples, b.points[i].examples);
-  }
 }
 
 TEST(PhysicalSweepTest, PointsRunSnrThenDensityThenVariant) {

@@ -10,7 +10,7 @@
 #include "labengine/pictures/ber_curves.h"
 #include "labengine/pictures/head.h"
 #include "labengine/pictures/levels.h"
-#include "labengine/pictures/spectrum.h"
+#include "labengine/pictures/response_nulls.h"
 #include "labengine/pictures/trellis_paths.h"
 
 namespace vorlund::lab {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "labengine/errors.h"
+#include "tests/labengine/same_counts.h"
 
 namespace vorlund::lab {
 namespace {
@@ -39,17 +40,7 @@ TEST(ResultsTest, JsonReadsBackWhatWasWritten) {
   EXPECT_EQ(read.parameters, written.parameters);
   EXPECT_EQ(read.shards, written.shards);
   EXPECT_EQ(read.partial, written.partial);
-  ASSERT_EQ(read.points.size(), written.points.size());
-  for (std::size_t i = 0; i < read.points.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(read.points[i].bits, written.points[i].bits);
-    EXPECT_EQ(read.points[i].bit_errors, written.points[i].bit_errors);
-    EXPECT_EQ(read.points[i].chunks, written.points[i].chunks);
-    EXPECT_EQ(read.points[i].end, written.points[i].end);
-    EXPECT_EQ(read.points[i].histogram, written.points[i].histogram);
-    EXPECT_EQ(read.points[i].examples, written.points[i].examples);
-    EXPECT_EQ(read.points[i].sigma, written.points[i].sigma);
-  }
+  testing::ExpectSameCounts(written, read);
   EXPECT_GT(read.points[0].histogram.events, 0u);  // the histogram was exercised
 }
 

@@ -11,9 +11,12 @@
 #include "labengine/errors.h"
 #include "labengine/results/results.h"
 #include "tests/labengine/every_target.h"
+#include "tests/labengine/same_counts.h"
 
 namespace vorlund::lab {
 namespace {
+
+using testing::ExpectSameCounts;
 
 SweepParameters SmallSweep() {
   SweepParameters parameters;
@@ -26,20 +29,6 @@ SweepParameters SmallSweep() {
   parameters.max_bits = 200'000;
   parameters.chunk_bits = 4096;
   return parameters;
-}
-
-// What must agree between two runs of the same chunks.
-void ExpectSameCounts(const SweepResult& a, const SweepResult& b) {
-  ASSERT_EQ(a.points.size(), b.points.size());
-  for (std::size_t i = 0; i < a.points.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(a.points[i].bits, b.points[i].bits);
-    EXPECT_EQ(a.points[i].bit_errors, b.points[i].bit_errors);
-    EXPECT_EQ(a.points[i].chunks, b.points[i].chunks);
-    EXPECT_EQ(a.points[i].end, b.points[i].end);
-    EXPECT_EQ(a.points[i].histogram, b.points[i].histogram);
-    EXPECT_EQ(a.points[i].examples, b.points[i].examples);
-  }
 }
 
 // One pool runs every point: a point that stops early and one that runs to its bit limit, side by side,

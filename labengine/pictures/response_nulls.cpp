@@ -1,4 +1,4 @@
-#include "labengine/pictures/spectrum.h"
+#include "labengine/pictures/response_nulls.h"
 
 #include <algorithm>
 #include <cmath>
