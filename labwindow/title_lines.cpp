@@ -30,7 +30,7 @@ void TitleLines::paint(QPainter& painter, const QRectF& area, Qt::Alignment hori
   double top = area.top();
   for (const QString& line : lines_) {
     painter.drawText(QRectF(area.left(), top, area.width(), font_height_ * kLineHeight),
-                     horizontal | Qt::AlignVCenter, line);
+                     static_cast<int>(horizontal | Qt::AlignVCenter), line);
     top += font_height_ * kLineHeight;
   }
 }
