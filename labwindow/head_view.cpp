@@ -233,33 +233,48 @@ void HeadView::drawSummary(QPainter& painter, const QRectF& area) const {
   const lab::Design& design = p.head.design;
   QStringList target;
   for (double g : design.target) target << QString::number(g, 'f', 3);
-  QStringList lines;
-  lines << tr("Lorentzian channel, PW50 = %1 T, jitter σj = %2 T, head SNR %3 dB = 10 log10(Et/N0)")
-               .arg(p.settings.density, 0, 'g', 3)
-               .arg(p.settings.jitter, 0, 'g', 3)
-               .arg(lab::PhysicalParameters{}.head_snr_db, 0, 'g', 3);
-  lines << tr("target %1 = [%2], delay %3")
-               .arg(QString::fromStdString(p.settings.head_target), target.join(", "))
-               .arg(design.delay);
-  lines << tr("MSE %1 = interference %2 + jitter %3 + noise %4")
-               .arg(design.mse, 0, 'g', 3)
-               .arg(design.interference_mse, 0, 'g', 3)
-               .arg(design.jitter_mse, 0, 'g', 3)
-               .arg(design.noise_mse, 0, 'g', 3);
-  lines << tr("detector SNR %1 dB = 10 log10(Σg² / MSE)").arg(design.detector_snr_db, 0, 'f', 2);
-  if (design.fom_db)
-    lines << tr("FoM %1 dB = 10 log10(d²min / 4 MSE), d²min = %2")
-                 .arg(*design.fom_db, 0, 'f', 2)
-                 .arg(*design.squared_distance, 0, 'g', 4);
+  // Each figure with its definition, and the figures alone for a tile too small for both.
+  const QString definitions[] = {tr(" = 10 log10(Et/N0)"), tr(" = 10 log10(Σg² / MSE)"),
+                                 tr(" = 10 log10(d²min / 4 MSE)")};
+  const auto summary = [&](bool defined) {
+    const auto definition = [&](int i) { return defined ? definitions[i] : QString(); };
+    QStringList lines;
+    lines << tr("Lorentzian channel, PW50 = %1 T, jitter σj = %2 T, head SNR %3 dB%4")
+                 .arg(p.settings.density, 0, 'g', 3)
+                 .arg(p.settings.jitter, 0, 'g', 3)
+                 .arg(lab::PhysicalParameters{}.head_snr_db, 0, 'g', 3)
+                 .arg(definition(0));
+    lines << tr("target %1 = [%2], delay %3")
+                 .arg(QString::fromStdString(p.settings.head_target), target.join(", "))
+                 .arg(design.delay);
+    lines << tr("MSE %1 = interference %2 + jitter %3 + noise %4")
+                 .arg(design.mse, 0, 'g', 3)
+                 .arg(design.interference_mse, 0, 'g', 3)
+                 .arg(design.jitter_mse, 0, 'g', 3)
+                 .arg(design.noise_mse, 0, 'g', 3);
+    lines << tr("detector SNR %1 dB%2").arg(design.detector_snr_db, 0, 'f', 2).arg(definition(1));
+    if (design.fom_db)
+      lines << tr("FoM %1 dB%2, d²min = %3")
+                   .arg(*design.fom_db, 0, 'f', 2)
+                   .arg(definition(2))
+                   .arg(*design.squared_distance, 0, 'g', 4);
+    return lines.join(QLatin1Char('\n'));
+  };
   painter.setPen(palette().color(QPalette::Text));
   const double line = QFontMetricsF(font()).height();
-  const QRectF box = area.adjusted(line, line * 1.3, -line * 0.5, 0);
-  const QString text = lines.join(QLatin1Char('\n'));
-  // In a small tile the text shrinks, down to a floor, rather than losing its last lines.
+  const QRectF box = area.adjusted(line, line * 0.3, -line * 0.5, 0);
+  // In a small tile the text shrinks, down to a floor, then drops the definitions rather than lines.
   QFont small = font();
-  for (double points = small.pointSizeF(); points > kSmallestPoints; points -= 0.5) {
-    small.setPointSizeF(points);
-    if (QFontMetricsF(small).boundingRect(box, Qt::TextWordWrap, text).height() <= box.height()) break;
+  QString text = summary(true);
+  const auto fits = [&] {
+    return QFontMetricsF(small).boundingRect(box, Qt::TextWordWrap, text).height() <= box.height();
+  };
+  for (const bool defined : {true, false}) {
+    text = summary(defined);
+    small = font();
+    for (double points = small.pointSizeF(); points > kSmallestPoints && !fits(); points -= 0.5)
+      small.setPointSizeF(points - 0.5);
+    if (fits()) break;
   }
   painter.setFont(small);
   painter.drawText(box, Qt::TextWordWrap, text);
