@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "labwindow/plot_frame.h"
+#include "labwindow/title_lines.h"
 
 namespace vorlund::labwindow {
 namespace {
@@ -34,10 +35,9 @@ void Stems(QPainter& painter, const PlotFrame& frame, int first, const std::vect
   }
 }
 
-void Title(QPainter& painter, const QRectF& area, const QString& text) {
-  const QFontMetricsF metrics(painter.font());
-  painter.drawText(QRectF(area.left(), area.top(), area.width(), metrics.height() * 1.2), Qt::AlignCenter,
-                   metrics.elidedText(text, Qt::ElideRight, area.width()));
+// A quarter's title, wrapped at its phrases where the quarter is narrow.
+TitleLines Title(const QString& text, const QFontMetricsF& metrics, const QRectF& area) {
+  return TitleLines(text.split(QStringLiteral("; ")), QStringLiteral("; "), metrics, area.width());
 }
 
 // A 1-2-5 step with the top a multiple of it: a short panel still labels both ends of its axis.
@@ -81,9 +81,11 @@ void HeadView::paintEvent(QPaintEvent*) {
 void HeadView::drawPulses(QPainter& painter, const QRectF& area) const {
   const lab::HeadPicture& head = pictures().head;
   const QFontMetricsF metrics(font());
-  const double line = metrics.height();
   const QColor text = palette().color(QPalette::Text);
-  const PlotFrame frame(area.adjusted(0, line * 1.3, 0, 0), metrics,
+  const TitleLines title =
+      Title(tr("blue: transition h(t); orange: dibit; red: PW50 = %1 T").arg(head.density, 0, 'g', 3),
+            metrics, area);
+  const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
                         Axis{lab::kHeadPictureFrom, lab::kHeadPictureTo, false, tr("t (bit periods)")},
                         Axis{-1.1, 1.1, false, QString()});
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
@@ -101,8 +103,7 @@ void HeadView::drawPulses(QPainter& painter, const QRectF& area) const {
   painter.drawLine(frame.map(half, 0.42), frame.map(half, 0.58));
   painter.restore();
   painter.setPen(text);
-  Title(painter, area,
-        tr("blue: transition h(t); orange: dibit; red: PW50 = %1 T").arg(head.density, 0, 'g', 3));
+  title.paint(painter, area, Qt::AlignHCenter);
 }
 
 void HeadView::drawResponse(QPainter& painter, const QRectF& area) const {
@@ -115,7 +116,8 @@ void HeadView::drawResponse(QPainter& painter, const QRectF& area) const {
   const int to = design.delay + static_cast<int>(design.target.size()) + 2;
   const double extent =
       std::max({Extent(design.target), Extent(head.symbol_response), Extent(head.equalized), 1.0}) * 1.15;
-  const PlotFrame frame(area.adjusted(0, line * 1.3, 0, 0), metrics,
+  const TitleLines title = Title(tr("blue: equalized symbol response; red rings: target"), metrics, area);
+  const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
                         Axis{from - 0.5, to + 0.5, false, tr("symbol offset m")},
                         Axis{-extent, extent, false, QString()});
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
@@ -140,7 +142,7 @@ void HeadView::drawResponse(QPainter& painter, const QRectF& area) const {
                         dot * 2.2);
   painter.restore();
   painter.setPen(text);
-  Title(painter, area, tr("blue: symbol response through the equalizer; red rings: target"));
+  title.paint(painter, area, Qt::AlignHCenter);
 }
 
 void HeadView::drawTaps(QPainter& painter, const QRectF& area) const {
@@ -149,7 +151,8 @@ void HeadView::drawTaps(QPainter& painter, const QRectF& area) const {
   const double line = metrics.height();
   const QColor text = palette().color(QPalette::Text);
   const double extent = Extent(taps) * 1.15 + 1e-9;
-  const PlotFrame frame(area.adjusted(0, line * 1.3, 0, 0), metrics,
+  const TitleLines title = Title(tr("equalizer taps f (%1)").arg(taps.size()), metrics, area);
+  const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
                         Axis{-0.5, static_cast<double>(taps.size()) - 0.5, false, tr("tap i")},
                         Axis{-extent, extent, false, QString()});
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
@@ -158,7 +161,7 @@ void HeadView::drawTaps(QPainter& painter, const QRectF& area) const {
   Stems(painter, frame, 0, taps, colours::kGreen, std::max(2.0, line * 0.16));
   painter.restore();
   painter.setPen(text);
-  Title(painter, area, tr("equalizer taps f (%1)").arg(taps.size()));
+  title.paint(painter, area, Qt::AlignHCenter);
 }
 
 void HeadView::drawNoise(QPainter& painter, const QRectF& area) const {
