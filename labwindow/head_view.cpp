@@ -70,9 +70,12 @@ void HeadView::paintEvent(QPaintEvent*) {
   const int rows = (static_cast<int>(std::size(kPanels)) + columns - 1) / columns;
   const double cell_width = all.width() / columns;
   const double cell_height = all.height() / rows;
-  for (int i = 0; i < static_cast<int>(std::size(kPanels)); ++i)
-    (this->*kPanels[i])(painter, QRectF(all.left() + (i % columns) * cell_width,
-                                        all.top() + (i / columns) * cell_height, cell_width, cell_height));
+  for (int i = 0; i < static_cast<int>(std::size(kPanels)); ++i) {
+    const int column = i % columns;
+    const int row = i / columns;
+    (this->*kPanels[i])(painter, QRectF(all.left() + column * cell_width, all.top() + row * cell_height,
+                                        cell_width, cell_height));
+  }
 }
 
 void HeadView::drawPulses(QPainter& painter, const QRectF& area) const {
@@ -167,6 +170,7 @@ void HeadView::drawNoise(QPainter& painter, const QRectF& area) const {
   const QColor text = palette().color(QPalette::Text);
   const auto decibels = [](const std::vector<double>& values) {
     std::vector<double> db;
+    db.reserve(values.size());
     for (const double v : values) db.push_back(10.0 * std::log10(std::max(v, 1e-30)));
     return db;
   };
@@ -221,6 +225,7 @@ void HeadView::drawLearning(QPainter& painter, const QRectF& area) const {
   painter.save();
   painter.setClipRect(frame.plot());
   std::vector<double> at;
+  at.reserve(head.lms_error.size());
   for (std::size_t i = 0; i < head.lms_error.size(); ++i)
     at.push_back(static_cast<double>((i + 1) * head.lms_window));
   painter.setPen(QPen(colours::kGreen, 2.0));
