@@ -85,7 +85,6 @@ json ParametersToJson(const SweepParameters& p) {
   return parameters;
 }
 
-constexpr const char* kHeadSnr = "head SNR 10 log10(Et / N0), Et = pi PW50 / 4";
 constexpr const char* kWhiteMetric =
     "the Viterbi's squared-distance metric assumes white noise; the equalized noise is coloured";
 
@@ -96,7 +95,8 @@ json PhysicalToJson(const PhysicalSweep& physical) {
           {"jitter", physical.jitter},
           {"equalizer_taps", physical.equalizer_taps},
           {"generalized_length", physical.generalized_length},
-          {"snr", kHeadSnr},
+          {"snr_definition", kHeadSnrName},
+          {"snr_formula", kHeadSnrFormula},
           {"detector_metric", kWhiteMetric}};
 }
 

@@ -255,7 +255,7 @@ PlannedPoint PlanOf(const SweepParameters& parameters, std::size_t index) {
 }
 
 double PointSigma(const SweepParameters& parameters, const PlannedPoint& point) {
-  if (parameters.physical) return HeadSnrSigma(point.snr_db, point.user_density / parameters.physical->rate);
+  if (parameters.physical) return ChannelSigma(point.snr_db, point.user_density / parameters.physical->rate);
   return SigmaFromSnr(point.snr_db, parameters.snr_definition, parameters.target);
 }
 
