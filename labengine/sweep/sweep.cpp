@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "labengine/errors.h"
@@ -16,6 +17,7 @@
 #include "labengine/model/noise.h"
 #include "labengine/model/snr.h"
 #include "labengine/physical/channel.h"
+#include "labengine/physical/symbols.h"
 #include "labengine/random/random.h"
 
 namespace vorlund::lab {
@@ -119,6 +121,11 @@ class SweepPool {
     }
     room_.notify_all();
     return true;
+  }
+
+  // Point i's target, from its chain on the physical channel.
+  const Target& PointTarget(std::size_t i) const {
+    return points_[i].chain ? points_[i].chain->detector_target() : parameters_.target;
   }
 
   // Point i needs no more chunks.
@@ -226,8 +233,6 @@ void CheckSweepParameters(const SweepParameters& parameters) {
   const PhysicalSweep& physical = *parameters.physical;
   if (physical.user_densities.empty()) throw InputError("the sweep has no densities");
   if (!(physical.rate > 0.0 && physical.rate <= 1.0)) throw InputError("the code rate must lie in (0, 1]");
-  if (physical.generalized_length != 0)
-    throw InputError("the detector cannot take generalized targets yet: their coefficients are not integers");
   for (const Variant& variant : parameters.variants)
     if (variant.detector != DetectorKind::kViterbi)
       throw InputError("the physical channel is detected by the Viterbi only");
@@ -235,6 +240,18 @@ void CheckSweepParameters(const SweepParameters& parameters) {
     if (std::isnan(density)) throw InputError("a density is not a number");
     if (density <= 0.0) throw InputError("a density must be positive");
     CheckDesignParameters(PointDesign(parameters, {parameters.snr_db.front(), density, Variant{}}));
+  }
+  // The design has checked a positive generalized length.
+  if (physical.generalized_length < 0) throw InputError("a generalized target has 3 to 7 coefficients");
+  if (physical.generalized_length != 0) {
+    if (parameters.target != GeneralizedTarget(physical.generalized_length))
+      throw InputError("a sweep with a generalized target holds " +
+                       GeneralizedTarget(physical.generalized_length).name + " as its target, not " +
+                       parameters.target.name);
+    for (const Variant& variant : parameters.variants)
+      if (variant.precoder == Precoder::kTarget)
+        throw InputError(
+            "the target precoder needs integer coefficients; a generalized target's are designed");
   }
 }
 
@@ -270,6 +287,18 @@ DesignParameters PointDesign(const SweepParameters& parameters, const PlannedPoi
           .equalizer_taps = physical.equalizer_taps,
           .target = std::move(target),
           .delay = std::nullopt};
+}
+
+Target GeneralizedTarget(int length) {
+  std::vector<double> coefficients(static_cast<std::size_t>(std::max(length, 1)), 0.0);
+  coefficients.front() = 1.0;
+  return MakeTarget(std::move(coefficients), "gpr" + std::to_string(length));
+}
+
+Target PointTarget(const SweepParameters& parameters, const PlannedPoint& point) {
+  if (!parameters.physical) return parameters.target;
+  const DesignParameters design = PointDesign(parameters, point);
+  return BitTarget(DesignEqualizer(design).target, design.target.name);
 }
 
 std::uint64_t TotalChunks(const SweepParameters& parameters) {
@@ -459,6 +488,7 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
     ++progress.points_done;
   };
   SweepPool pool(parameters, range, threads);
+  for (std::size_t i = 0; i < points.size(); ++i) points[i].target = pool.PointTarget(i);
   for (std::size_t i = 0; i < points.size(); ++i)
     if (range_chunks == 0) finish(i, PointEnd::kBitLimit);
   std::vector<std::vector<ChunkCounts>> ready;
