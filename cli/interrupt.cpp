@@ -3,8 +3,9 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <csignal>
 #include <ctime>
+
+#include "pngfile/whole_file.h"
 
 namespace {
 
@@ -30,18 +31,8 @@ InterruptWatch::InterruptWatch() {
     while (!finished.stop_requested()) {
       const int signal = sigtimedwait(&waited, nullptr, &poll);
       if (signal <= 0) continue;
-      if (stop_.stop_requested()) {
-        // Asked twice: leave now, by the signal's own default action.
-        std::signal(signal, SIG_DFL);
-        const sigset_t one = [signal] {
-          sigset_t set;
-          sigemptyset(&set);
-          sigaddset(&set, signal);
-          return set;
-        }();
-        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-        raise(signal);
-      }
+      // Asked twice: leave now, by the signal's own default action, without our temporary files.
+      if (stop_.stop_requested()) WholeFile::RemoveTemporariesAndDie(signal);
       stop_.request_stop();
     }
   });

@@ -40,11 +40,14 @@ void SetBlock(LabPictures& pictures) {
   pictures.readback_range = lab::WaveRangeFor(*low, *high, block.sigma);
 }
 
+lab::PhysicalParameters HeadChannel(const LabSettings& s) {
+  return {.density = s.density, .jitter = s.jitter};
+}
+
 void SetHead(LabPictures& pictures) {
   const LabSettings& s = pictures.settings;
   lab::DesignParameters parameters;
-  parameters.channel.density = s.density;
-  parameters.channel.jitter = s.jitter;
+  parameters.channel = HeadChannel(s);
   parameters.equalizer_taps = s.equalizer_taps;
   parameters.target = lab::ParseTargetChoice(s.head_target);
   pictures.head = lab::MakeHeadPicture(parameters);
@@ -56,6 +59,16 @@ bool HeadChanged(const LabSettings& a, const LabSettings& b) {
 }
 
 }  // namespace
+
+lab::DensityExplorerParameters ExplorerParameters(const LabSettings& settings) {
+  lab::DensityExplorerParameters parameters;
+  parameters.user_densities = lab::DensityGrid(kMinDensity, kMaxDensity, kDensityStep);
+  for (const char* name : kHeadTargets) parameters.targets.push_back(lab::ParseTargetChoice(name));
+  parameters.jitter = settings.jitter;
+  parameters.head_snr_db = HeadChannel(settings).head_snr_db;
+  parameters.equalizer_taps = settings.equalizer_taps;
+  return parameters;
+}
 
 LabModel::LabModel(const LabSettings& settings) {
   auto first = std::make_shared<LabPictures>();
@@ -112,6 +125,21 @@ bool LabModel::setSettings(const LabSettings& settings, const std::atomic<bool>*
     next->eye.fold(traces_, next->sigma);
   }
   if (Stale(stale)) return false;
+  pictures_ = std::move(next);
+  return true;
+}
+
+bool LabModel::explorerCurrent() const {
+  return pictures_->explorer && pictures_->explorer->parameters == ExplorerParameters(pictures_->settings);
+}
+
+bool LabModel::updateExplorer(const std::atomic<bool>* stale) {
+  if (explorerCurrent()) return true;
+  std::optional<lab::DensityExplorer> explorer =
+      lab::ExploreDensities(ExplorerParameters(pictures_->settings), stale);
+  if (!explorer) return false;
+  auto next = std::make_shared<LabPictures>(*pictures_);
+  next->explorer = std::make_shared<const lab::DensityExplorer>(std::move(*explorer));
   pictures_ = std::move(next);
   return true;
 }

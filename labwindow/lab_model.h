@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "labengine/model/snr.h"
 #include "labengine/model/target.h"
 #include "labengine/model/trellis.h"
+#include "labengine/pictures/density_explorer.h"
 #include "labengine/pictures/eye_density.h"
 #include "labengine/pictures/head.h"
 #include "labengine/pictures/pictures.h"
@@ -38,6 +41,16 @@ struct LabSettings {
   friend bool operator==(const LabSettings&, const LabSettings&) = default;
 };
 
+// The targets the head view designs towards and the density explorer compares, and the explorer's
+// densities: the head view's range in its steps.
+inline constexpr std::array<const char*, 6> kHeadTargets = {"pr4", "epr4", "e2pr4", "gpr3", "gpr4", "gpr5"};
+inline constexpr double kMinDensity = 0.5;
+inline constexpr double kMaxDensity = 4.0;
+inline constexpr double kDensityStep = 0.1;
+
+// What the density explorer computes for these settings: the head's jitter, equalizer and SNR.
+lab::DensityExplorerParameters ExplorerParameters(const LabSettings& settings);
+
 inline constexpr int kMinBlockBits = 8;
 inline constexpr int kEyeColumns = 121;
 inline constexpr int kEyeRows = 120;
@@ -62,6 +75,9 @@ struct LabPictures {
   std::vector<double> response;    // |H(f)| at kResponsePoints frequencies from 0 to 1/(2T)
   std::vector<lab::SpectrumNull> nulls;
   lab::HeadPicture head;
+  // FoM against density for kHeadTargets; null until the worker first computes it, and kept while a new
+  // one for changed settings is computed (its parameters say which settings it shows).
+  std::shared_ptr<const lab::DensityExplorer> explorer;
 
   // The detector the controls chose, or the Viterbi where the threshold detector does not fit.
   lab::DetectorKind detector() const {
@@ -81,6 +97,12 @@ class LabModel {
   // keeping the pictures it had, and returns false.
   bool setSettings(const LabSettings& settings, const std::atomic<bool>* stale = nullptr);
   std::shared_ptr<const LabPictures> pictures() const { return pictures_; }
+
+  // Whether the pictures hold the density explorer of their settings. It is many designs, so it is left
+  // out of the constructor and setSettings and computed here (at once when current), giving up like
+  // setSettings; the worker runs it after the other pictures are shown.
+  bool explorerCurrent() const;
+  bool updateExplorer(const std::atomic<bool>* stale = nullptr);
 
   // The block's data bits: the main window's run, continued by the next run's bits beyond 40.
   static std::vector<std::uint8_t> BlockData(int run, int bits);

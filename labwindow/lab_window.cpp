@@ -28,6 +28,7 @@
 #include "labengine/model/noise.h"
 #include "labengine/model/sources.h"
 #include "labwindow/ber_panel.h"
+#include "labwindow/explorer_view.h"
 #include "labwindow/eye_view.h"
 #include "labwindow/head_view.h"
 #include "labwindow/lab_worker.h"
@@ -289,6 +290,7 @@ void LabWindow::buildViews() {
       {tr("BER curve"), QRect(0, 2, 2, 1), &LabWindow::makeBer},
       // In a tab only: every view at once must still fit a laptop's screen.
       {tr("Head and equalizer"), QRect(), &LabWindow::makeHead},
+      {tr("Density explorer"), QRect(), &LabWindow::makeExplorer},
   };
   for (const auto& view : kViews) {
     const Page page = (this->*view.make)();
@@ -358,41 +360,29 @@ LabWindow::Page LabWindow::makeSpectrum() {
   return {page, view};
 }
 
-LabWindow::Page LabWindow::makeHead() {
-  auto* view = new HeadView(worker_->frame());
-  pictures_.push_back(view);
-  auto* page = new QWidget;
+// The head's channel and equalizer: a row of density, jitter and taps (and the target, where `target`
+// names it), each box kept in step with the settings by showSettings. The accessible names start with
+// `prefix`, as the same row stands on more than one page.
+void LabWindow::addHeadRow(QWidget* page, QHBoxLayout* row, const QString& prefix, bool with_target) {
   auto* density = new QDoubleSpinBox(page);
-  density->setRange(0.5, 4.0);
-  density->setSingleStep(0.1);
+  density->setRange(kMinDensity, kMaxDensity);
+  density->setSingleStep(kDensityStep);
   density->setDecimals(2);
-  density->setAccessibleName(tr("Density"));
+  density->setAccessibleName(prefix + tr("Density"));
   density->setToolTip(tr("PW50 / T, the head's pulse width at half height in bit periods"));
   auto* jitter = new QDoubleSpinBox(page);
   jitter->setRange(0.0, lab::kMaxJitter);
   jitter->setSingleStep(0.01);
   jitter->setDecimals(2);
-  jitter->setAccessibleName(tr("Jitter"));
+  jitter->setAccessibleName(prefix + tr("Jitter"));
   jitter->setToolTip(tr("σj / T, the standard deviation of each transition's position"));
   auto* taps = new QSpinBox(page);
   taps->setRange(3, 63);
-  taps->setAccessibleName(tr("Equalizer taps"));
-  auto* target = new QComboBox(page);
-  for (const char* name : {"pr4", "epr4", "e2pr4", "gpr3", "gpr4", "gpr5"})
-    target->addItem(
-        QString::fromLatin1(name).toUpper().replace(QStringLiteral("GPR"), QStringLiteral("GPR ")),
-        QString::fromLatin1(name));
-  target->setAccessibleName(tr("Equalizer target"));
-  target->setToolTip(tr("A fixed target, or GPR n: n coefficients the design chooses (g0 = 1)"));
+  taps->setAccessibleName(prefix + tr("Equalizer taps"));
   for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{density, jitter, taps})
     box->setKeyboardTracking(false);
-  const LabSettings& now = worker_->requested();
-  density->setValue(now.density);
-  jitter->setValue(now.jitter);
-  taps->setValue(now.equalizer_taps);
-  target->setCurrentIndex(std::max(0, target->findData(QString::fromStdString(now.head_target))));
+  head_rows_.push_back({density, jitter, taps});
 
-  auto* row = new QHBoxLayout;
   const auto add = [page, row](const QString& caption, QWidget* field) {
     auto* label = new QLabel(caption, page);
     label->setBuddy(field);
@@ -402,12 +392,6 @@ LabWindow::Page LabWindow::makeHead() {
   add(tr("Densit&y"), density);
   add(tr("&Jitter"), jitter);
   add(tr("Ta&ps"), taps);
-  add(tr("Tar&get"), target);
-  row->addStretch();
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addLayout(row);
-  layout->addWidget(view, 1);
   const auto change = [this](auto edit) {
     return [this, edit](auto value) {
       LabSettings wish = wish_;
@@ -420,9 +404,51 @@ LabWindow::Page LabWindow::makeHead() {
   connect(jitter, &QDoubleSpinBox::valueChanged, this,
           change([](LabSettings& s, double v) { s.jitter = v; }));
   connect(taps, &QSpinBox::valueChanged, this, change([](LabSettings& s, int v) { s.equalizer_taps = v; }));
+  if (!with_target) return;
+  auto* target = new QComboBox(page);
+  for (const char* name : kHeadTargets)
+    target->addItem(
+        QString::fromLatin1(name).toUpper().replace(QStringLiteral("GPR"), QStringLiteral("GPR ")),
+        QString::fromLatin1(name));
+  target->setAccessibleName(prefix + tr("Equalizer target"));
+  target->setToolTip(tr("A fixed target, or GPR n: n coefficients the design chooses (g0 = 1)"));
+  target->setCurrentIndex(
+      std::max(0, target->findData(QString::fromStdString(worker_->requested().head_target))));
+  add(tr("Tar&get"), target);
   connect(target, &QComboBox::currentIndexChanged, this, change([target](LabSettings& s, int) {
             s.head_target = target->currentData().toString().toStdString();
           }));
+}
+
+LabWindow::Page LabWindow::makeHead() {
+  auto* view = new HeadView(worker_->frame());
+  pictures_.push_back(view);
+  auto* page = new QWidget;
+  auto* row = new QHBoxLayout;
+  addHeadRow(page, row, QString(), true);
+  row->addStretch();
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(row);
+  layout->addWidget(view, 1);
+  return {page, view};
+}
+
+LabWindow::Page LabWindow::makeExplorer() {
+  auto* view = new ExplorerView(worker_->frame());
+  pictures_.push_back(view);
+  auto* page = new QWidget;
+  auto* row = new QHBoxLayout;
+  addHeadRow(page, row, tr("Explorer "), false);
+  row->addStretch();
+  auto* readout = new QLabel(view->describeMarked(), page);
+  readout->setAccessibleName(tr("Best target at the density"));
+  connect(view, &ExplorerView::describedChanged, readout, &QLabel::setText);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(row);
+  layout->addWidget(view, 1);
+  layout->addWidget(readout);
   return {page, view};
 }
 
@@ -544,6 +570,12 @@ void LabWindow::showSettings(const LabSettings& settings) {
   detector_->setCurrentIndex(settings.detector == lab::DetectorKind::kThreshold ? 0 : 1);
   seed_->setValue(static_cast<int>(settings.seed));
   block_bits_->setValue(settings.block_bits);
+  for (const HeadRow& row : head_rows_) {
+    const QSignalBlocker d(row.density), j(row.jitter), t(row.taps);
+    row.density->setValue(settings.density);
+    row.jitter->setValue(settings.jitter);
+    row.taps->setValue(settings.equalizer_taps);
+  }
   run_label_->setText(settings.block_bits > lab::kWindowRunBits
                           ? tr("Block: the bits of the main window's run %1, continued by run %2")
                                 .arg(settings.run)

@@ -14,6 +14,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QFormLayout;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -86,6 +87,8 @@ class LabWindow : public QWidget {
   Page makeSpectrum();
   Page makeBer();
   Page makeHead();
+  Page makeExplorer();
+  void addHeadRow(QWidget* page, QHBoxLayout* row, const QString& prefix, bool with_target);
   void showView(int index);
 
   // The user's choices stay as chosen; what runs drops what the target cannot have.
@@ -113,6 +116,12 @@ class LabWindow : public QWidget {
   QLabel* run_label_ = nullptr;
   QCheckBox* all_views_ = nullptr;
 
+  struct HeadRow {
+    QDoubleSpinBox* density;
+    QDoubleSpinBox* jitter;
+    QSpinBox* taps;
+  };
+  std::vector<HeadRow> head_rows_;
   std::vector<View> views_;
   std::vector<PictureView*> pictures_;
   TrellisView* trellis_ = nullptr;

@@ -16,6 +16,7 @@ LabWorker::LabWorker(const LabSettings& first, QObject* parent)
   // Queued whatever thread emits it: the frame crosses into the owner's thread, and Qt drops it should the
   // worker be gone by then.
   connect(this, &LabWorker::computed, this, &LabWorker::deliver, Qt::QueuedConnection);
+  pending_ = first;  // for the density explorer
   thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
 }
 
@@ -46,7 +47,12 @@ void LabWorker::run(const std::stop_token& stop) {
       superseded_ = false;
     }
     try {
-      if (!model_.setSettings(settings, &superseded_)) continue;
+      if (!(settings == model_.settings())) {
+        if (!model_.setSettings(settings, &superseded_)) continue;
+        const LabFrame finished = MakeFrame(model_);
+        if (!superseded_) emit computed(finished);
+      }
+      if (model_.explorerCurrent() || !model_.updateExplorer(&superseded_)) continue;
     } catch (const lab::InputError&) {
       // The controls only ask for what the engine runs; should one slip through, the last frame stays.
       continue;

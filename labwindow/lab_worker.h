@@ -25,12 +25,14 @@ LabFrame MakeFrame(const LabModel& model);
 
 // Computes the lab's pictures on a thread of its own. The latest request wins: a request arriving while
 // an older one is computed makes the older one give up at its next stage, and only finished frames are
-// delivered, in the order they were asked for, through ready() in the thread that owns the worker.
+// delivered, in the order they were asked for, through ready() in the thread that owns the worker. The
+// density explorer comes in a frame of its own after the others, so its designs never hold them up.
 class LabWorker : public QObject {
   Q_OBJECT
 
  public:
-  // Computes the first frame at once, so the views never wait for something to show.
+  // Computes the first frame at once, so the views never wait for something to show; its density explorer
+  // follows from the worker's thread.
   explicit LabWorker(const LabSettings& first, QObject* parent = nullptr);
   ~LabWorker() override;
 

@@ -1,13 +1,19 @@
 #include "pngfile/whole_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <set>
 #include <utility>
 
 #include "pngfile/output_target.h"
@@ -21,7 +27,34 @@ std::string DirectoryPart(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The temporary files alive in this process. A process-wide list, as atexit's is: the one that ends the
+// process on a second signal cannot know the WholeFiles of the work it cuts short.
+struct Temporaries {
+  std::mutex lock;
+  std::set<std::string> names;
+};
+
+Temporaries& LiveTemporaries() {
+  static Temporaries temporaries;
+  return temporaries;
+}
+
 }  // namespace
+
+void WholeFile::RemoveTemporariesAndDie(int signal) {
+  Temporaries& live = LiveTemporaries();
+  // Held until the process ends, so no temporary file is made after the sweep.
+  live.lock.lock();
+  for (const std::string& name : live.names) unlink(name.c_str());
+  std::signal(signal, SIG_DFL);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signal);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  raise(signal);
+  // A signal whose default action does not end the process.
+  std::_Exit(128 + signal);
+}
 
 WholeFile::WholeFile(std::string target) : name_(std::move(target)) {
   if (name_.empty() || name_.back() == '/') {
@@ -66,12 +99,15 @@ WholeFile::WholeFile(std::string target) : name_(std::move(target)) {
 void WholeFile::CreateTemporary() {
   std::random_device entropy;
   const std::string stem = DirectoryPart(target_) + ".vorlund-" + std::to_string(getpid()) + "-";
+  Temporaries& live = LiveTemporaries();
+  const std::lock_guard held(live.lock);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     temporary_ = stem + std::to_string(entropy()) + ".tmp";
     // 0666: the umask decides, as for any new file; O_EXCL so nobody else's file is reused.
     fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0 || errno != EEXIST) break;
   }
+  if (fd_ >= 0) live.names.insert(temporary_);
   if (fd_ < 0) {
     temporary_.clear();
     Fail(errno);
@@ -119,9 +155,19 @@ bool WholeFile::Commit() {
     Fail(errno);
     return false;
   }
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    Fail(errno);
-    return false;
+  {
+    Temporaries& live = LiveTemporaries();
+    const std::lock_guard held(live.lock);
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      const int failure = errno;
+      live.names.erase(temporary_);
+      // Fail's Discard would take the lock again.
+      unlink(temporary_.c_str());
+      temporary_.clear();
+      Fail(failure);
+      return false;
+    }
+    live.names.erase(temporary_);
   }
   temporary_.clear();
   return true;
@@ -132,7 +178,12 @@ void WholeFile::Discard() {
   const int saved = errno;
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    Temporaries& live = LiveTemporaries();
+    const std::lock_guard held(live.lock);
+    unlink(temporary_.c_str());
+    live.names.erase(temporary_);
+  }
   temporary_.clear();
   errno = saved;
 }

@@ -11,6 +11,11 @@
 // socket is never replaced by a file.
 class WholeFile {
  public:
+  // Removes every temporary file that a WholeFile of this process holds, and keeps new ones from being
+  // made, then ends the process by `signal`'s default action. For a second Ctrl+C, which must end the
+  // program at once yet leave no temporary file behind. Call it from a thread, not a signal handler.
+  [[noreturn]] static void RemoveTemporariesAndDie(int signal);
+
   // Creates the temporary file; on failure ok() is false and Error() says why.
   explicit WholeFile(std::string target);
   ~WholeFile();

@@ -1,10 +1,54 @@
 #include "labengine/detect/events.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "labengine/errors.h"
 
 namespace vorlund::lab {
+
+namespace {
+
+constexpr int kLongest = kMaxHistogramPatternLength;
+
+constexpr std::array<std::uint64_t, kLongest + 1> kPowersOf3 = [] {
+  std::array<std::uint64_t, kLongest + 1> powers{};
+  for (int n = 0; n <= kLongest; ++n) powers[static_cast<std::size_t>(n)] = PowerOf3(n);
+  return powers;
+}();
+
+// A pattern's entries as base-3 digits, the first most significant: 0 -> 0, +1 -> 1, -1 -> 2.
+constexpr std::uint64_t Digit(std::int8_t e) {
+  return e > 0 ? 1 : (e < 0 ? 2 : 0);
+}
+constexpr std::int8_t Entry(std::uint64_t digit) {
+  return digit == 1 ? std::int8_t{1} : (digit == 2 ? std::int8_t{-1} : std::int8_t{0});
+}
+
+// The dense index of n digits with nonzero ends: the 2 * 3^(n-2) shorter patterns first, then the four
+// choices of the ends times the 3^(n-2) middles.
+std::size_t CodeOfDigits(std::uint64_t digits, std::size_t n) {
+  if (n == 1) return static_cast<std::size_t>(digits - 1);
+  const std::uint64_t middles = kPowersOf3[n - 2];
+  const std::uint64_t last = digits % 3;
+  const std::uint64_t middle = digits / 3 % middles;
+  const std::uint64_t first = digits / 3 / middles;
+  return static_cast<std::size_t>(2 * middles + ((first - 1) * 2 + (last - 1)) * middles + middle);
+}
+
+// The byte of a nonzero word that is first in memory, and the word without it.
+int FirstByte(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(word) / 8;
+  return std::countl_zero(word) / 8;
+}
+std::uint64_t WithoutByte(std::uint64_t word, int byte) {
+  const int shift = std::endian::native == std::endian::little ? 8 * byte : 56 - 8 * byte;
+  return word & ~(std::uint64_t{0xFF} << shift);
+}
+
+}  // namespace
 
 int ErrorEvent::bit_errors() const {
   return static_cast<int>(
@@ -42,6 +86,77 @@ std::vector<ErrorEvent> FindErrorEvents(std::span<const std::uint8_t> truth,
   return events;
 }
 
+ErrorTally CountErrorEvents(std::span<const std::uint8_t> truth, std::span<const std::uint8_t> decided,
+                            int gap, std::uint64_t offset, EventHistogram& histogram,
+                            std::vector<ErrorEvent>& examples, std::size_t keep) {
+  if (truth.size() != decided.size()) throw InputError("decisions and truth differ in length");
+  if (gap < 0) throw InputError("an error event's gap cannot be negative");
+  ErrorTally tally;
+  // An event ends at an error more than gap + 1 bits after the one before it.
+  const std::size_t farthest = static_cast<std::size_t>(gap) + 1;
+  bool open = false;
+  std::size_t start = 0;
+  std::size_t last = 0;
+  std::uint64_t digits = 0;  // of the open event, while it is at most kLongest bits long
+  std::uint64_t errors = 0;
+  bool example = false;  // the open event is examples.back()
+
+  const auto close = [&] {
+    const std::size_t length = last - start + 1;
+    if (length <= static_cast<std::size_t>(kLongest)) {
+      histogram.AddCode(CodeOfDigits(digits, length));
+    } else {
+      ++histogram.longer_events;
+      ++histogram.events;
+    }
+    tally.event_error_squares += errors * errors;
+  };
+  const auto error = [&](std::size_t k, bool up) {
+    const std::uint64_t digit = up ? 1 : 2;
+    ++tally.bit_errors;
+    if (open && k - last > farthest) {
+      close();
+      open = false;
+    }
+    if (!open) {
+      open = true;
+      start = k;
+      digits = digit;
+      errors = 1;
+      example = examples.size() < keep;
+      if (example) examples.push_back({offset + k, {Entry(digit)}});
+    } else {
+      if (k - start < static_cast<std::size_t>(kLongest)) digits = digits * kPowersOf3[k - last] + digit;
+      ++errors;
+      if (example) {
+        std::vector<std::int8_t>& pattern = examples.back().pattern;
+        pattern.insert(pattern.end(), k - last - 1, std::int8_t{0});
+        pattern.push_back(Entry(digit));
+      }
+    }
+    last = k;
+  };
+
+  const std::size_t size = truth.size();
+  std::size_t k = 0;
+  for (; k + 8 <= size; k += 8) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, truth.data() + k, 8);
+    std::memcpy(&b, decided.data() + k, 8);
+    for (std::uint64_t differ = a ^ b; differ != 0;) {
+      const int byte = FirstByte(differ);
+      differ = WithoutByte(differ, byte);
+      const std::size_t at = k + static_cast<std::size_t>(byte);
+      error(at, decided[at] > truth[at]);
+    }
+  }
+  for (; k < size; ++k)
+    if (decided[k] != truth[k]) error(k, decided[k] > truth[k]);
+  if (open) close();
+  return tally;
+}
+
 std::string PatternText(std::span<const std::int8_t> pattern) {
   std::string text;
   text.reserve(pattern.size());
@@ -65,22 +180,72 @@ std::vector<std::int8_t> ParsePatternText(const std::string& text) {
   return pattern;
 }
 
+std::size_t PatternCode(std::span<const std::int8_t> pattern) {
+  if (pattern.empty() || pattern.size() > static_cast<std::size_t>(kLongest) || pattern.front() == 0 ||
+      pattern.back() == 0)
+    throw InputError("the histogram counts error patterns of 1 to " + std::to_string(kLongest) +
+                     " bits, nonzero at both ends, not \"" + PatternText(pattern) + "\"");
+  std::uint64_t digits = 0;
+  for (const std::int8_t e : pattern) digits = digits * 3 + Digit(e);
+  return CodeOfDigits(digits, pattern.size());
+}
+
+std::vector<std::int8_t> PatternOfCode(std::size_t code) {
+  if (code >= kHistogramPatterns) throw InputError("no error pattern has code " + std::to_string(code));
+  if (code < 2) return {Entry(code + 1)};
+  std::size_t n = 2;
+  while (code >= 2 * kPowersOf3[n - 1]) ++n;
+  const std::uint64_t middles = kPowersOf3[n - 2];
+  const std::uint64_t within = code - 2 * middles;
+  const std::uint64_t ends = within / middles;
+  std::uint64_t middle = within % middles;
+  std::vector<std::int8_t> pattern(n);
+  pattern.front() = Entry(ends / 2 + 1);
+  pattern.back() = Entry(ends % 2 + 1);
+  for (std::size_t i = n - 2; i >= 1; --i, middle /= 3) pattern[i] = Entry(middle % 3);
+  return pattern;
+}
+
+void EventHistogram::AddCode(std::size_t code, std::uint64_t n) {
+  if (counts.empty()) counts.assign(kHistogramPatterns, 0);
+  counts[code] += n;
+  events += n;
+}
+
 void EventHistogram::Add(const ErrorEvent& event) {
-  ++events;
-  if (event.length() > kMaxHistogramPatternLength)
+  if (event.length() > kLongest) {
     ++longer_events;
-  else
-    ++counts[PatternText(event.pattern)];
+    ++events;
+  } else {
+    AddCode(PatternCode(event.pattern));
+  }
 }
 
 void EventHistogram::Merge(const EventHistogram& other) {
   events += other.events;
   longer_events += other.longer_events;
-  for (const auto& [pattern, count] : other.counts) counts[pattern] += count;
+  if (other.counts.empty()) return;
+  if (counts.empty()) {
+    counts = other.counts;
+    return;
+  }
+  for (std::size_t i = 0; i < counts.size(); ++i) counts[i] += other.counts[i];
+}
+
+std::uint64_t EventHistogram::Count(std::span<const std::int8_t> pattern) const {
+  if (counts.empty() || pattern.size() > static_cast<std::size_t>(kLongest)) return 0;
+  return counts[PatternCode(pattern)];
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> EventHistogram::Patterns() const {
+  std::vector<std::pair<std::string, std::uint64_t>> patterns;
+  for (std::size_t code = 0; code < counts.size(); ++code)
+    if (counts[code] > 0) patterns.emplace_back(PatternText(PatternOfCode(code)), counts[code]);
+  return patterns;
 }
 
 std::vector<std::pair<std::string, std::uint64_t>> EventHistogram::MostFrequent(std::size_t n) const {
-  std::vector<std::pair<std::string, std::uint64_t>> ranked(counts.begin(), counts.end());
+  std::vector<std::pair<std::string, std::uint64_t>> ranked = Patterns();
   std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
     if (a.second != b.second) return a.second > b.second;
     if (a.first.size() != b.first.size()) return a.first.size() < b.first.size();
@@ -88,6 +253,17 @@ std::vector<std::pair<std::string, std::uint64_t>> EventHistogram::MostFrequent(
   });
   if (ranked.size() > n) ranked.resize(n);
   return ranked;
+}
+
+bool operator==(const EventHistogram& a, const EventHistogram& b) {
+  if (a.events != b.events || a.longer_events != b.longer_events) return false;
+  // No counts and counts of zero are the same histogram.
+  const auto count = [](const EventHistogram& h, std::size_t code) {
+    return h.counts.empty() ? std::uint64_t{0} : h.counts[code];
+  };
+  for (std::size_t code = 0; code < kHistogramPatterns; ++code)
+    if (count(a, code) != count(b, code)) return false;
+  return true;
 }
 
 }  // namespace vorlund::lab

@@ -1,6 +1,8 @@
 #include "labengine/pictures/head.h"
 
 #include "labengine/physical/channel.h"
+#include "labengine/physical/lms.h"
+#include "labengine/physical/power_density.h"
 #include "labengine/physical/pulse.h"
 
 namespace vorlund::lab {
@@ -26,6 +28,28 @@ HeadPicture MakeHeadPicture(const DesignParameters& parameters, int points_per_b
   for (std::size_t i = 0; i < taps.size(); ++i)
     for (std::size_t j = 0; j < picture.symbol_response.size(); ++j)
       picture.equalized[i + j] += taps[i] * picture.symbol_response[j];
+
+  std::vector<double> residual = picture.equalized;
+  const std::vector<double>& target = picture.design.target;
+  for (std::size_t j = 0; j < target.size(); ++j) {
+    const int m = picture.design.delay + static_cast<int>(j) - picture.first_symbol;
+    residual[static_cast<std::size_t>(m)] -= target[j];
+  }
+  for (int k = 0; k < kNoiseDensityPoints; ++k)
+    picture.frequency.push_back(0.5 * k / (kNoiseDensityPoints - 1));
+  picture.noise_density = PowerDensity(taps, channel.sigma() * channel.sigma(), kNoiseDensityPoints);
+  picture.interference_density = PowerDensity(residual, 1.0, kNoiseDensityPoints);
+
+  picture.lms_step = kHeadLmsStep;
+  picture.lms_window = kHeadLmsWindow;
+  picture.lms_error = AdaptLms(channel, target,
+                               {.taps = parameters.equalizer_taps,
+                                .delay = picture.design.delay,
+                                .step = kHeadLmsStep,
+                                .symbols = kHeadLmsSymbols,
+                                .window = kHeadLmsWindow,
+                                .seed = 1})
+                          .squared_error;
   return picture;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,26 @@ struct HeadPicture {
   std::vector<double> symbol_response;  // q(m): sample n = sum_m q(m) x_{n-m} without noise and jitter
   std::vector<double> equalized;        // (f * q)(m): what the detector sees of one symbol
   Design design;                        // target g (compare with equalized from m = delay), taps f, MSE split
+  // Two-sided power densities at frequency[k], evenly from 0 to 1/(2T): the electronics noise through the
+  // equalizer, sigma^2 |F(f)|^2, and the residual interference |E(f)|^2, E the equalized symbol response
+  // less the target at its delay, for the pulse without jitter. Over -1/2 .. 1/2 they integrate to the
+  // design's noise MSE and (without jitter) its interference MSE.
+  std::vector<double> frequency;
+  std::vector<double> noise_density;
+  std::vector<double> interference_density;
+  // LMS from zero taps towards the design's target at its delay on the same channel: the mean squared
+  // error over each window of lms_window symbols, to hold against the design's MSE.
+  double lms_step = 0.0;
+  std::uint64_t lms_window = 0;
+  std::vector<double> lms_error;
 };
 
 inline constexpr double kHeadPictureFrom = -4.0;
 inline constexpr double kHeadPictureTo = 5.0;
+inline constexpr int kNoiseDensityPoints = 129;
+inline constexpr double kHeadLmsStep = 5e-3;
+inline constexpr std::uint64_t kHeadLmsSymbols = 100'000;
+inline constexpr std::uint64_t kHeadLmsWindow = 500;
 
 // Designs the equalizer (DesignEqualizer, which checks the parameters) and samples the pictures.
 HeadPicture MakeHeadPicture(const DesignParameters& parameters, int points_per_bit = 20);

@@ -20,6 +20,7 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t kFrequentEvents = 5;
+constexpr int kVersion2LongestPattern = 32;  // the longest pattern version 2 counted on its own
 
 const std::pair<PointEnd, std::string_view> kEnds[] = {{PointEnd::kErrorTarget, "error-target"},
                                                        {PointEnd::kBitLimit, "bit-limit"},
@@ -106,6 +107,15 @@ json EventsToJson(const std::vector<std::pair<std::string, std::uint64_t>>& even
   return list;
 }
 
+json HistogramToJson(const EventHistogram& histogram) {
+  json counts = json::object();
+  for (const auto& [pattern, count] : histogram.Patterns()) counts[pattern] = count;
+  return {{"counts", counts},
+          {"longer_events", histogram.longer_events},
+          {"events", histogram.events},
+          {"longest_pattern", kMaxHistogramPatternLength}};
+}
+
 // The target a point ran on: its own, or for a point built without one, the sweep's.
 const Target& TargetOf(const SweepResult& result, const PointResult& point) {
   return point.target.coefficients.empty() ? result.parameters.target : point.target;
@@ -147,10 +157,7 @@ json PointToJson(const PointResult& point, const Target& target, bool physical,
             {"frequent_events", EventsToJson(point.histogram.MostFrequent(kFrequentEvents))},
             {"chunks", point.chunks},
             {"end", PointEndName(point.end)},
-            {"histogram",
-             {{"counts", point.histogram.counts},
-              {"longer_events", point.histogram.longer_events},
-              {"events", point.histogram.events}}},
+            {"histogram", HistogramToJson(point.histogram)},
             {"examples", examples}};
   if (physical) {
     j["user_density"] = point.user_density;
@@ -382,7 +389,7 @@ Target ReadPointTarget(const Reader& j, const SweepParameters& p) {
 }
 
 PointResult ReadPoint(const Reader& j, const SweepParameters& p, std::size_t index, const ShardSpan& span,
-                      bool partial) {
+                      bool partial, int version) {
   PointResult point;
   const PlannedPoint plan = PlanOf(p, index);
   point.snr_db = j["snr_db"].Number();
@@ -407,19 +414,31 @@ PointResult ReadPoint(const Reader& j, const SweepParameters& p, std::size_t ind
     j["end"].Fail("says stopped in a result not marked partial");
 
   const Reader histogram = j["histogram"];
+  // Version 2 counted patterns of up to 32 bits on their own; those longer than this histogram's go to
+  // its bucket, so old shards still merge with new ones.
+  const int longest = version == 2 ? kVersion2LongestPattern : kMaxHistogramPatternLength;
+  if (version != 2 && histogram["longest_pattern"].Integer(0, std::numeric_limits<int>::max()) != longest)
+    histogram["longest_pattern"].Fail("is not " + std::to_string(longest) +
+                                      ", the length this program counts");
   EventHistogram& h = point.histogram;
-  h.events = histogram["events"].Count(point.bit_errors);
-  h.longer_events = histogram["longer_events"].Count(h.events);
-  std::uint64_t counted = h.longer_events;
-  for (const auto& [pattern, count] : histogram["counts"].Members(h.events)) {
+  const std::uint64_t events = histogram["events"].Count(point.bit_errors);
+  const std::uint64_t longer_events = histogram["longer_events"].Count(events);
+  std::uint64_t counted = longer_events;
+  h.longer_events = longer_events;
+  for (const auto& [pattern, count] : histogram["counts"].Members(events)) {
     const json name = pattern;
-    (void)ReadPattern(Reader(name, count.Path()), kMaxHistogramPatternLength);
-    const std::uint64_t n = count.Count(h.events - counted);
+    const std::vector<std::int8_t> entries =
+        ReadPattern(Reader(name, count.Path()), static_cast<std::size_t>(longest));
+    const std::uint64_t n = count.Count(events - counted);
     if (n == 0) count.Fail("is 0");
     counted += n;
-    h.counts.emplace(pattern, n);
+    if (entries.size() > static_cast<std::size_t>(kMaxHistogramPatternLength))
+      h.longer_events += n;
+    else
+      h.AddCode(PatternCode(entries), n);
   }
-  if (counted != h.events) histogram["events"].Fail("is not the sum of the counts and longer_events");
+  if (counted != events) histogram["events"].Fail("is not the sum of the counts and longer_events");
+  h.events = events;
   if (j["events"].Count() != h.events) j["events"].Fail("is not the histogram's events");
   if ((point.bit_errors > 0) != (h.events > 0))
     histogram["events"].Fail("is 0 with errors, or errors are 0 with it");
@@ -543,9 +562,10 @@ SweepResult ReadResults(std::string_view text) {
       document["format"].get_ref<const std::string&>() != kResultsFormat)
     throw InputError("JSON, but not a \"" + std::string(kResultsFormat) + "\" result");
   const int version = j["version"].Integer(0, std::numeric_limits<int>::max());
-  if (version != kResultsVersion)
+  if (version != kResultsVersion && version != 2)
     throw InputError("version " + std::to_string(version) +
-                     " of the results format; this program reads version " + std::to_string(kResultsVersion));
+                     " of the results format; this program reads versions 2 and " +
+                     std::to_string(kResultsVersion));
 
   SweepResult result;
   result.parameters = ReadParameters(j["parameters"]);
@@ -567,7 +587,7 @@ SweepResult ReadResults(std::string_view text) {
     j["points"].Fail("holds " + std::to_string(points.size()) + " of the plan's " + std::to_string(planned) +
                      " points in a result not marked partial");
   for (std::size_t i = 0; i < points.size(); ++i)
-    result.points.push_back(ReadPoint(points[i], p, i, span, result.partial));
+    result.points.push_back(ReadPoint(points[i], p, i, span, result.partial, version));
   return result;
 }
 

@@ -17,7 +17,9 @@ namespace vorlund::lab {
 // point with the figures only. The schema is described, with an example, in docs/results.md.
 
 inline constexpr std::string_view kResultsFormat = "vorlund-ber";
-inline constexpr int kResultsVersion = 2;
+// 3: the histogram counts patterns of up to kMaxHistogramPatternLength bits and says so; version 2 files
+// (up to 32 bits) are still read, their longer patterns put in the bucket.
+inline constexpr int kResultsVersion = 3;
 
 // "error-target", "bit-limit", "stopped".
 std::string_view PointEndName(PointEnd end);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -31,11 +32,13 @@ const Trellis& TrellisFor(const Target& target, Precoder precoder, ChunkScratch&
   return *scratch.trellis;
 }
 
+// The earliest kKeptExampleEvents of two lists each in start order.
 void KeepEarliest(std::vector<ErrorEvent>& kept, const std::vector<ErrorEvent>& more) {
-  kept.insert(kept.end(), more.begin(), more.end());
-  std::sort(kept.begin(), kept.end(),
-            [](const ErrorEvent& a, const ErrorEvent& b) { return a.start < b.start; });
-  if (kept.size() > static_cast<std::size_t>(kKeptExampleEvents)) kept.resize(kKeptExampleEvents);
+  std::vector<ErrorEvent> merged;
+  std::merge(kept.begin(), kept.end(), more.begin(), more.end(), std::back_inserter(merged),
+             [](const ErrorEvent& a, const ErrorEvent& b) { return a.start < b.start; });
+  if (merged.size() > static_cast<std::size_t>(kKeptExampleEvents)) merged.resize(kKeptExampleEvents);
+  kept = std::move(merged);
 }
 
 // Bit errors, events and examples of a chunk's decided data bits against the truth.
@@ -43,27 +46,24 @@ ChunkCounts CountChunk(const SweepParameters& parameters, int memory, std::uint6
                        std::span<const std::uint8_t> truth, std::span<const std::uint8_t> decided) {
   ChunkCounts counts;
   counts.bits = truth.size();
-  for (std::size_t k = 0; k < truth.size(); ++k) counts.bit_errors += truth[k] != decided[k] ? 1 : 0;
-  if (counts.bit_errors > 0) {
-    const std::vector<ErrorEvent> events =
-        FindErrorEvents(truth, decided, memory, chunk * parameters.chunk_bits);
-    for (const ErrorEvent& event : events) {
-      counts.histogram.Add(event);
-      const auto errors = static_cast<std::uint64_t>(event.bit_errors());
-      counts.event_error_squares += errors * errors;
-    }
-    KeepEarliest(counts.examples, events);
-  }
+  const ErrorTally tally = CountErrorEvents(truth, decided, memory, chunk * parameters.chunk_bits,
+                                            counts.histogram, counts.examples, kKeptExampleEvents);
+  counts.bit_errors = tally.bit_errors;
+  counts.event_error_squares = tally.event_error_squares;
   return counts;
 }
 
+// Chunks come in index order, so the earliest examples are the first ones.
 void AddChunk(PointResult& point, const ChunkCounts& counts) {
   point.bits += counts.bits;
   point.bit_errors += counts.bit_errors;
   point.event_error_squares += counts.event_error_squares;
   ++point.chunks;
   point.histogram.Merge(counts.histogram);
-  KeepEarliest(point.examples, counts.examples);
+  for (const ErrorEvent& event : counts.examples) {
+    if (point.examples.size() == static_cast<std::size_t>(kKeptExampleEvents)) break;
+    point.examples.push_back(event);
+  }
 }
 
 // One pool of workers for the whole sweep. Workers take work items (a point, a batch of its chunks) from

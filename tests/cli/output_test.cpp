@@ -252,4 +252,22 @@ TEST_F(Cli, SignalsLeaveNoTemporaryFile) {
   }
 }
 
+// A second signal ends the program at once; its temporary file goes with it. Two different signals, since
+// two pending SIGINTs would merge into one; whether the program still finishes its own way in between is
+// a race, so either ending is fine, but the file and the folder must be as they were.
+TEST_F(Cli, SecondSignalLeavesNoTemporaryFile) {
+  std::ofstream(dir_ / "out") << "before";
+  const int pid = StartProgram(VORLUND_CLI, {"rows", "--runs", "1-100000000", "--out", InDir("{dir}/out")},
+                               dir_.string());
+  ASSERT_GT(pid, 0);
+  const bool writing = WaitForTemporary(dir_, std::chrono::seconds(60));
+  kill(pid, SIGINT);
+  kill(pid, SIGTERM);
+  const ProgramRun run = FinishProgram(pid, dir_.string());
+  ASSERT_TRUE(writing) << run.err;
+  EXPECT_TRUE(run.status == 1 || run.status == 128 + SIGTERM) << run.status << " " << run.err;
+  EXPECT_EQ(Entries(), std::vector<std::string>{"out"});
+  EXPECT_EQ(Contents("out"), "before");
+}
+
 }  // namespace

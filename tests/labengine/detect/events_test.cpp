@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "labengine/errors.h"
+#include "labengine/model/target.h"
 #include "tests/labengine/test_blocks.h"
 
 namespace vorlund::lab {
@@ -69,6 +72,112 @@ TEST(EventHistogramTest, MergesByAddingAndRanksByCount) {
   using Ranked = std::vector<std::pair<std::string, std::uint64_t>>;
   EXPECT_EQ(a.MostFrequent(3), (Ranked{{"-", 3}, {"+0+", 2}, {"+", 1}}));
   EXPECT_EQ(a.MostFrequent(10).size(), 4u);
+}
+
+// Every code names one pattern of 1 to L bits with nonzero ends, and the pattern gives back its code.
+TEST(EventHistogramTest, CodesAreOneToOneWithShortPatterns) {
+  std::vector<std::size_t> of_length(kMaxHistogramPatternLength + 1, 0);
+  for (std::size_t code = 0; code < kHistogramPatterns; ++code) {
+    const std::vector<std::int8_t> pattern = PatternOfCode(code);
+    ASSERT_GE(pattern.size(), 1u);
+    ASSERT_LE(pattern.size(), static_cast<std::size_t>(kMaxHistogramPatternLength));
+    EXPECT_NE(pattern.front(), 0);
+    EXPECT_NE(pattern.back(), 0);
+    EXPECT_EQ(PatternCode(pattern), code) << PatternText(pattern);
+    ++of_length[pattern.size()];
+  }
+  EXPECT_EQ(of_length[1], 2u);
+  for (int n = 2; n <= kMaxHistogramPatternLength; ++n)
+    EXPECT_EQ(of_length[static_cast<std::size_t>(n)], 4 * PowerOf3(n - 2)) << n;
+  for (const char* bad : {"", "0+", "+0", "+000000+"})
+    EXPECT_THROW((void)PatternCode(ParsePatternText(bad)), InputError) << bad;
+  EXPECT_THROW((void)PatternOfCode(kHistogramPatterns), InputError);
+}
+
+// A flood of distinct patterns, most of them longer than L: the table keeps its size, every event is
+// counted, and each short pattern's count is its true count.
+TEST(EventHistogramTest, StaysBoundedUnderAFloodOfDistinctPatterns) {
+  std::mt19937_64 random(3);
+  std::map<std::string, std::uint64_t> truth;
+  std::uint64_t longer = 0;
+  EventHistogram histogram;
+  constexpr int kEvents = 200'000;
+  for (int i = 0; i < kEvents; ++i) {
+    const auto length = static_cast<std::size_t>(1 + random() % 40);
+    ErrorEvent event{static_cast<std::uint64_t>(i), std::vector<std::int8_t>(length)};
+    for (std::int8_t& e : event.pattern) e = static_cast<std::int8_t>(static_cast<int>(random() % 3) - 1);
+    event.pattern.front() = 1;
+    event.pattern.back() = random() % 2 == 0 ? 1 : -1;
+    histogram.Add(event);
+    if (event.length() > kMaxHistogramPatternLength)
+      ++longer;
+    else
+      ++truth[PatternText(event.pattern)];
+  }
+  EXPECT_EQ(histogram.counts.size(), kHistogramPatterns);
+  EXPECT_EQ(histogram.events, static_cast<std::uint64_t>(kEvents));
+  EXPECT_EQ(histogram.longer_events, longer);
+  const auto patterns = histogram.Patterns();
+  const std::map<std::string, std::uint64_t> counted(patterns.begin(), patterns.end());
+  EXPECT_EQ(counted, truth);
+}
+
+// The word-wise counter against FindErrorEvents: blocks whose lengths are not whole words, errors at
+// their first and last bits, events across word boundaries, every gap a target has, and densities from
+// lone errors to runs longer than the histogram's patterns.
+TEST(ErrorEventTest, CountingFindsTheEventsFindErrorEventsFinds) {
+  struct Case {
+    std::size_t bits;
+    double error_rate;
+  };
+  const Case cases[] = {{1, 1.0}, {7, 0.5}, {9, 0.3}, {64, 0.02}, {1000, 0.01}, {4099, 0.1}, {4099, 0.6}};
+  std::mt19937_64 random(11);
+  for (const Case& c : cases) {
+    for (int gap = 0; gap <= kMaxMemory; ++gap) {
+      for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits, rate " + std::to_string(c.error_rate) + ", gap " +
+                     std::to_string(gap) + ", round " + std::to_string(round));
+        std::vector<std::uint8_t> truth(c.bits);
+        std::vector<std::uint8_t> decided(c.bits);
+        std::bernoulli_distribution wrong(c.error_rate);
+        for (std::size_t k = 0; k < c.bits; ++k) {
+          truth[k] = static_cast<std::uint8_t>(random() % 2);
+          decided[k] = static_cast<std::uint8_t>(truth[k] ^ (wrong(random) ? 1 : 0));
+        }
+        if (round == 1) {  // the block's ends wrong
+          decided.front() = static_cast<std::uint8_t>(truth.front() ^ 1);
+          decided.back() = static_cast<std::uint8_t>(truth.back() ^ 1);
+        }
+        const std::vector<ErrorEvent> events = FindErrorEvents(truth, decided, gap, 500);
+        EventHistogram expected;
+        std::uint64_t errors = 0;
+        std::uint64_t squares = 0;
+        for (const ErrorEvent& event : events) {
+          expected.Add(event);
+          errors += static_cast<std::uint64_t>(event.bit_errors());
+          squares += static_cast<std::uint64_t>(event.bit_errors() * event.bit_errors());
+        }
+        // Examples go on after those already kept, up to `keep` in all.
+        std::vector<ErrorEvent> examples;
+        if (round == 2) examples.push_back({1, {1}});
+        const std::size_t keep = round == 3 ? 0 : 5;
+        std::vector<ErrorEvent> expected_examples = examples;
+        for (const ErrorEvent& event : events)
+          if (expected_examples.size() < keep) expected_examples.push_back(event);
+
+        EventHistogram histogram;
+        const ErrorTally tally = CountErrorEvents(truth, decided, gap, 500, histogram, examples, keep);
+        EXPECT_EQ(tally.bit_errors, errors);
+        EXPECT_EQ(tally.event_error_squares, squares);
+        EXPECT_EQ(histogram, expected);
+        EXPECT_EQ(examples, expected_examples);
+      }
+    }
+  }
+  EventHistogram histogram;
+  std::vector<ErrorEvent> examples;
+  EXPECT_THROW((void)CountErrorEvents(Bits("01"), Bits("0"), 2, 0, histogram, examples, 1), InputError);
+  EXPECT_THROW((void)CountErrorEvents(Bits("01"), Bits("00"), -1, 0, histogram, examples, 1), InputError);
 }
 
 }  // namespace

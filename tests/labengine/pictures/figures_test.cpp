@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <string>
 #include <vector>
 
 #include "labengine/detect/theory.h"
 #include "labengine/model/noise.h"
 #include "labengine/model/target.h"
+#include "labengine/physical/channel.h"
+#include "labengine/physical/power_density.h"
 #include "labengine/physical/pulse.h"
 #include "labengine/pictures/ber_curves.h"
 #include "labengine/pictures/head.h"
@@ -138,6 +142,88 @@ TEST(HeadPicture, EqualizedResponseFollowsTheTargetAtTheDelay) {
   for (std::size_t i = 0; i < picture.time.size(); i += 17)
     EXPECT_DOUBLE_EQ(picture.dibit[i], LorentzianTransition(2.0, picture.time[i]) -
                                            LorentzianTransition(2.0, picture.time[i] - 1.0));
+}
+
+// Closed forms of |H|^2 on a grid from 0 to 1/2: a delta is flat, 1 - D is 2 - 2 cos w, PR4 2 - 2 cos 2w.
+TEST(PowerDensity, MatchesClosedFormsOfSmallFilters) {
+  const struct {
+    const char* what;
+    std::vector<double> response;
+    double variance;
+    double (*expected)(double omega);
+  } cases[] = {
+      {"delta", {1.0}, 0.5, [](double) { return 0.5; }},
+      {"1 - D", {1.0, -1.0}, 1.0, [](double w) { return 2.0 - 2.0 * std::cos(w); }},
+      {"PR4", {1.0, 0.0, -1.0}, 2.0, [](double w) { return 2.0 * (2.0 - 2.0 * std::cos(2.0 * w)); }},
+  };
+  for (const auto& c : cases) {
+    const std::vector<double> density = PowerDensity(c.response, c.variance, 9);
+    ASSERT_EQ(density.size(), 9u) << c.what;
+    for (int k = 0; k < 9; ++k)
+      EXPECT_NEAR(density[static_cast<std::size_t>(k)], c.expected(std::numbers::pi * k / 8.0), 1e-12)
+          << c.what << " at f = " << k / 16.0;
+  }
+  EXPECT_TRUE(PowerDensity(std::vector<double>{1.0}, 1.0, 1).empty());
+}
+
+// Parseval: twice the integral from 0 to 1/2 of the equalized noise's density is sigma^2 sum f_i^2, the
+// design's noise MSE, and without jitter the residual interference's is the interference MSE. The trapezoid
+// rule on the whole period is exact for these trigonometric polynomials.
+TEST(HeadPicture, PowerDensitiesIntegrateToTheDesignsMseParts) {
+  const struct {
+    double density;
+    double jitter;
+    const char* target;
+    int taps;
+  } cases[] = {{1.0, 0.0, "pr4", 21}, {2.0, 0.0, "epr4", 15}, {3.0, 0.0, "gpr5", 31}, {2.5, 0.05, "pr4", 21}};
+  for (const auto& c : cases) {
+    DesignParameters parameters;
+    parameters.channel.density = c.density;
+    parameters.channel.jitter = c.jitter;
+    parameters.equalizer_taps = c.taps;
+    parameters.target = ParseTargetChoice(c.target);
+    const HeadPicture picture = MakeHeadPicture(parameters);
+    const auto integral = [&picture](const std::vector<double>& density) {
+      const std::size_t last = density.size() - 1;
+      double sum = 0.5 * (density.front() + density.back());
+      for (std::size_t k = 1; k < last; ++k) sum += density[k];
+      return 2.0 * sum * (picture.frequency[1] - picture.frequency[0]);
+    };
+    SCOPED_TRACE(std::string(c.target) + " at density " + std::to_string(c.density));
+    ASSERT_EQ(picture.frequency.size(), picture.noise_density.size());
+    EXPECT_DOUBLE_EQ(picture.frequency.back(), 0.5);
+    const PhysicalChannel channel(parameters.channel);
+    double taps_power = 0.0;
+    for (const double f : picture.design.equalizer) taps_power += f * f;
+    EXPECT_NEAR(integral(picture.noise_density), channel.sigma() * channel.sigma() * taps_power,
+                1e-9 * picture.design.noise_mse);
+    EXPECT_NEAR(integral(picture.noise_density), picture.design.noise_mse, 1e-9 * picture.design.noise_mse);
+    if (c.jitter == 0.0) {
+      EXPECT_NEAR(integral(picture.interference_density), picture.design.interference_mse,
+                  1e-6 * picture.design.mse);
+    }
+  }
+}
+
+// The learning curve starts at the target's power (zero taps) and settles near the design's MSE.
+TEST(HeadPicture, LmsCurveFallsFromTheTargetsPowerToNearTheMmse) {
+  for (const char* target : {"pr4", "epr4"}) {
+    DesignParameters parameters;
+    parameters.channel.density = 2.0;
+    parameters.target = ParseTargetChoice(target);
+    const HeadPicture picture = MakeHeadPicture(parameters);
+    SCOPED_TRACE(target);
+    ASSERT_EQ(picture.lms_error.size(), kHeadLmsSymbols / kHeadLmsWindow);
+    double power = 0.0;
+    for (const double g : picture.design.target) power += g * g;
+    EXPECT_GT(picture.lms_error.front(), 0.3 * power);
+    double tail = 0.0;
+    const std::size_t last = picture.lms_error.size() / 5;
+    for (std::size_t i = picture.lms_error.size() - last; i < picture.lms_error.size(); ++i)
+      tail += picture.lms_error[i] / static_cast<double>(last);
+    EXPECT_GT(tail, 0.9 * picture.design.mse);
+    EXPECT_LT(tail, 1.25 * picture.design.mse);
+  }
 }
 
 }  // namespace

@@ -148,6 +148,11 @@ TEST(ResultsTest, ReadingRefusesWhatIsNotAnHonestShard) {
       {"an unknown SNR definition", [](json& j) { j["parameters"]["snr_definition"] = "watts"; },
        "parameters.snr_definition unknown SNR definition \"watts\""},
       {"another version", [](json& j) { j["version"] = 99; }, "version 99"},
+      {"a pattern longer than the histogram's",
+       [](json& j) { j["points"][0]["histogram"]["counts"]["+000000-"] = 1; },
+       "is not an error pattern of 1 to 7 bits"},
+      {"another longest pattern", [](json& j) { j["points"][0]["histogram"]["longest_pattern"] = 32; },
+       "histogram.longest_pattern is not 7"},
       {"stopped but not partial", [](json& j) { j["points"][0]["end"] = "stopped"; }, "not marked partial"},
       {"an unknown end", [](json& j) { j["points"][0]["end"] = "done"; }, "\"done\""},
       {"a point out of place", [](json& j) { std::swap(j["points"][0], j["points"][2]); }, "not the point"},
@@ -270,6 +275,35 @@ TEST(ResultsTest, MergeOfEveryShardEqualsTheWholeSweep) {
   const SweepResult partial = half.Finish();
   EXPECT_TRUE(partial.partial);
   EXPECT_EQ(partial.points.size(), whole.points.size());
+}
+
+// A version-2 shard named patterns of up to 32 bits; read now, those longer than the histogram's join its
+// bucket, so it merges with new shards into the whole sweep.
+TEST(ResultsTest, Version2ShardsStillMerge) {
+  const SweepResult whole = RunSweep(SmallSweep());
+  json older = json::parse(ResultsJson(Shard1Of2()));
+  older["version"] = 2;
+  bool moved = false;
+  for (json& point : older["points"]) {
+    json& histogram = point["histogram"];
+    histogram.erase("longest_pattern");
+    const auto longer = histogram["longer_events"].get<std::uint64_t>();
+    if (longer < 2) continue;
+    // As version 2 wrote them: some of the bucket's events under patterns of 8 and 32 bits.
+    histogram["counts"]["+000000-"] = 1;
+    histogram["counts"][std::string(32, '+')] = longer - 1;
+    histogram["longer_events"] = 0;
+    moved = true;
+  }
+  ASSERT_TRUE(moved);  // the fixture has events longer than 7 bits
+  ResultsMerge merge(false);
+  merge.AddText("old", older.dump());
+  merge.AddText("new", ResultsJson(RunSweep(SmallSweep(), {2, 2})));
+  SweepResult merged = merge.Finish();
+  testing::ExpectSameCounts(whole, merged);
+
+  older["points"][0]["histogram"]["counts"][std::string(33, '+')] = 1;
+  EXPECT_THROW((void)ReadResults(older.dump()), InputError);
 }
 
 }  // namespace

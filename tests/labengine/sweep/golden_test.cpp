@@ -90,22 +90,27 @@ TEST(GoldenSweepTest, IntegerTargetsKeepTheirRecordedCounts) {
     parameters.min_errors = 60;
     parameters.max_bits = 20'500;
     parameters.chunk_bits = 1'000;
-    const SweepResult result = RunSweep(parameters);
-    ASSERT_EQ(result.points.size(), parameters.snr_db.size() * parameters.variants.size()) << name;
+    for (const int threads : {1, 2, 3}) {
+      SweepControl control;
+      control.threads = threads;
+      const SweepResult result = RunSweep(parameters, {}, control);
+      ASSERT_EQ(result.points.size(), parameters.snr_db.size() * parameters.variants.size()) << name;
 
-    for (const GoldenPoint& row : kGolden) {
-      if (row.target != name) continue;
-      SCOPED_TRACE(name + " " + row.variant + " at " + std::to_string(row.snr_db) + " dB");
-      const Variant variant = ParseVariant(row.variant);
-      const auto point = std::find_if(result.points.begin(), result.points.end(), [&](const PointResult& p) {
-        return p.snr_db == row.snr_db && p.variant == variant;
-      });
-      ASSERT_NE(point, result.points.end());
-      EXPECT_EQ(point->bits, row.bits);
-      EXPECT_EQ(point->bit_errors, row.bit_errors);
-      EXPECT_EQ(point->histogram.events, row.events);
-      EXPECT_EQ(point->chunks, row.chunks);
-      EXPECT_EQ(point->end, row.end);
+      for (const GoldenPoint& row : kGolden) {
+        if (row.target != name) continue;
+        SCOPED_TRACE(name + " " + row.variant + " at " + std::to_string(row.snr_db) + " dB on " +
+                     std::to_string(threads) + " threads");
+        const Variant variant = ParseVariant(row.variant);
+        const auto point = std::find_if(
+            result.points.begin(), result.points.end(),
+            [&](const PointResult& p) { return p.snr_db == row.snr_db && p.variant == variant; });
+        ASSERT_NE(point, result.points.end());
+        EXPECT_EQ(point->bits, row.bits);
+        EXPECT_EQ(point->bit_errors, row.bit_errors);
+        EXPECT_EQ(point->histogram.events, row.events);
+        EXPECT_EQ(point->chunks, row.chunks);
+        EXPECT_EQ(point->end, row.end);
+      }
     }
   }
 }

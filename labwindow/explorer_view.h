@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+#include "labwindow/picture_view.h"
+
+namespace vorlund::labwindow {
+
+class PlotFrame;
+
+// FoM against user density for the head's targets: one curve per target, broken where a design fails, a
+// band along the top coloured by the target that wins at each density, and the head view's density marked
+// with the best target there.
+class ExplorerView : public PictureView {
+  Q_OBJECT
+
+ public:
+  explicit ExplorerView(LabFrame frame, QWidget* parent = nullptr);
+
+  QSize sizeHint() const override { return {640, 400}; }
+  QSize minimumSizeHint() const override { return {360, 240}; }
+
+  // The colour of target t's curve and of its stretches of the band.
+  static QColor TargetColour(std::size_t t);
+  // Where the band and the plot lie now, and the x of a density: what painting uses.
+  QRectF band() const;
+  double densityX(double density) const;
+  // "Du = 2.00: best EPR4, FoM 18.18 dB", or why there is nothing to say.
+  QString describeMarked() const;
+
+ signals:
+  void describedChanged(const QString& text);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void frameChanged() override;
+
+ private:
+  PlotFrame plotFrame() const;
+  std::optional<std::size_t> nearestDensity() const;
+  void drawBand(QPainter& painter, const PlotFrame& frame) const;
+  void drawCurves(QPainter& painter, const PlotFrame& frame) const;
+  void drawMarker(QPainter& painter, const PlotFrame& frame) const;
+};
+
+}  // namespace vorlund::labwindow
