@@ -33,6 +33,9 @@ ENGINE_FIGURES = [
     ("Gaussian noise per sample", "BM_LaneNormals", "BM_StdNormal", "per item", 10.0),
     ("sweep point, two threads against one", "BM_SweepPoint/threads:2/real_time", "BM_SweepPoint/threads:1/real_time",
      "wall time", 1.8),
+    # Goal: a sweep's wall time at most 1.5 times that of computing only the chunks it reports.
+    ("low-SNR sweep (16 points, two threads) against its reported chunks alone",
+     "BM_LowSnrSweep/real_time", "BM_LowSnrSweepChunksOnly/real_time", "wall time", 1 / 1.5),
     # Goal: the Lorentzian chain at most 3 times the ideal one's time.
     ("Lorentzian chain per data bit (jitter, 21 taps, EPR4) against the ideal EPR4 chain",
      "BM_LorentzianEpr4Chunks", "BM_IdealEpr4Chunks", "per item", 1 / 3),

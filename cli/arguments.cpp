@@ -143,9 +143,11 @@ std::uint64_t ParseWholeNumber(std::string_view text, std::uint64_t lowest, std:
 }
 
 std::string Shown(std::string_view value) {
-  if (value.size() <= kShownLength) return "\"" + std::string(value) + "\"";
-  return "\"" + std::string(value.substr(0, kShownLength)) + "...\" (" + std::to_string(value.size()) +
-         " characters)";
+  // Appended rather than prefixed: GCC 12 at -O3 reads a prefixed temporary as an overlapping copy.
+  std::string shown = "\"";
+  shown.append(value.substr(0, kShownLength));
+  if (value.size() <= kShownLength) return shown + "\"";
+  return shown + "...\" (" + std::to_string(value.size()) + " characters)";
 }
 
 std::string Nearest(std::string_view typed, const std::vector<std::string>& names) {

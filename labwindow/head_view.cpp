@@ -40,6 +40,10 @@ void Title(QPainter& painter, const QRectF& area, const QString& text) {
                    metrics.elidedText(text, Qt::ElideRight, area.width()));
 }
 
+// A 1-2-5 step with the top a multiple of it: a short panel still labels both ends of its axis.
+constexpr double kDensityRangeDb = 50.0;
+constexpr double kSmallestPoints = 6.0;
+
 double Extent(const std::vector<double>& values) {
   double most = 0.0;
   for (double v : values) most = std::max(most, std::abs(v));
@@ -59,12 +63,16 @@ void HeadView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF all = rect();
-  const double half_width = all.width() / 2.0;
-  const double half_height = all.height() / 2.0;
-  drawPulses(painter, QRectF(all.left(), all.top(), half_width, half_height));
-  drawResponse(painter, QRectF(all.left() + half_width, all.top(), half_width, half_height));
-  drawTaps(painter, QRectF(all.left(), all.top() + half_height, half_width, half_height));
-  drawSummary(painter, QRectF(all.left() + half_width, all.top() + half_height, half_width, half_height));
+  using Draw = void (HeadView::*)(QPainter&, const QRectF&) const;
+  const Draw kPanels[] = {&HeadView::drawPulses, &HeadView::drawResponse, &HeadView::drawTaps,
+                          &HeadView::drawNoise,  &HeadView::drawLearning, &HeadView::drawSummary};
+  const int columns = all.width() >= 1.8 * all.height() ? 3 : 2;
+  const int rows = (static_cast<int>(std::size(kPanels)) + columns - 1) / columns;
+  const double cell_width = all.width() / columns;
+  const double cell_height = all.height() / rows;
+  for (int i = 0; i < static_cast<int>(std::size(kPanels)); ++i)
+    (this->*kPanels[i])(painter, QRectF(all.left() + (i % columns) * cell_width,
+                                        all.top() + (i / columns) * cell_height, cell_width, cell_height));
 }
 
 void HeadView::drawPulses(QPainter& painter, const QRectF& area) const {
@@ -150,6 +158,76 @@ void HeadView::drawTaps(QPainter& painter, const QRectF& area) const {
   Title(painter, area, tr("equalizer taps f (%1)").arg(taps.size()));
 }
 
+void HeadView::drawNoise(QPainter& painter, const QRectF& area) const {
+  const lab::HeadPicture& head = pictures().head;
+  const QFontMetricsF metrics(font());
+  const double line = metrics.height();
+  const QColor text = palette().color(QPalette::Text);
+  const auto decibels = [](const std::vector<double>& values) {
+    std::vector<double> db;
+    for (const double v : values) db.push_back(10.0 * std::log10(std::max(v, 1e-30)));
+    return db;
+  };
+  const std::vector<double> noise = decibels(head.noise_density);
+  const std::vector<double> interference = decibels(head.interference_density);
+  double top = -300.0;
+  for (const double v : noise) top = std::max(top, v);
+  for (const double v : interference) top = std::max(top, v);
+  top = std::ceil(top / kDensityRangeDb) * kDensityRangeDb;
+  const PlotFrame frame(area.adjusted(0, line * 1.3, 0, 0), metrics,
+                        Axis{0.0, 0.5, false, tr("frequency (1/T)")},
+                        Axis{top - kDensityRangeDb, top, false, tr("dB, two-sided")});
+  frame.drawGrid(painter, palette().color(QPalette::Mid), text);
+  painter.save();
+  painter.setClipRect(frame.plot());
+  painter.setPen(QPen(colours::kBlue, 2.0));
+  painter.drawPath(Curve(frame, head.frequency, noise));
+  painter.setPen(QPen(colours::kOrange, 2.0, Qt::DashLine));
+  painter.drawPath(Curve(frame, head.frequency, interference));
+  painter.restore();
+  painter.setPen(text);
+  Title(painter, area,
+        pictures().settings.jitter > 0.0 ? tr("blue: noise σ²|F(f)|²; orange: residual ISI without jitter")
+                                         : tr("blue: equalized noise σ²|F(f)|²; orange: residual ISI"));
+}
+
+void HeadView::drawLearning(QPainter& painter, const QRectF& area) const {
+  const lab::HeadPicture& head = pictures().head;
+  const double floor = head.design.mse;
+  const QFontMetricsF metrics(font());
+  const double line = metrics.height();
+  const QColor text = palette().color(QPalette::Text);
+  double low = floor;
+  double high = floor;
+  for (const double e : head.lms_error) {
+    low = std::min(low, e);
+    high = std::max(high, e);
+  }
+  // Symbols on a log scale: the fast first descent and the slow approach to the floor both show.
+  const auto window = static_cast<double>(head.lms_window);
+  const double symbols = std::max(static_cast<double>(head.lms_error.size()) * window, 10.0 * window);
+  const PlotFrame frame(area.adjusted(0, line * 1.3, 0, 0), metrics,
+                        Axis{window, symbols, true, tr("symbols")},
+                        Axis{std::pow(10.0, std::floor(std::log10(low * 0.8))),
+                             std::pow(10.0, std::ceil(std::log10(high * 1.2))), true, tr("MSE")});
+  frame.drawGrid(painter, palette().color(QPalette::Mid), text);
+  painter.save();
+  painter.setClipRect(frame.plot());
+  std::vector<double> at;
+  for (std::size_t i = 0; i < head.lms_error.size(); ++i)
+    at.push_back(static_cast<double>((i + 1) * head.lms_window));
+  painter.setPen(QPen(colours::kGreen, 2.0));
+  painter.drawPath(Curve(frame, at, head.lms_error));
+  painter.setPen(QPen(colours::kVermillion, 2.0, Qt::DashLine));
+  painter.drawLine(frame.map(window, floor), frame.map(symbols, floor));
+  painter.restore();
+  painter.setPen(text);
+  Title(painter, area,
+        tr("LMS from zero taps, μ = %1, per %2 symbols; red: MMSE")
+            .arg(head.lms_step, 0, 'g', 3)
+            .arg(head.lms_window));
+}
+
 void HeadView::drawSummary(QPainter& painter, const QRectF& area) const {
   const LabPictures& p = pictures();
   const lab::Design& design = p.head.design;
@@ -175,8 +253,16 @@ void HeadView::drawSummary(QPainter& painter, const QRectF& area) const {
                  .arg(*design.squared_distance, 0, 'g', 4);
   painter.setPen(palette().color(QPalette::Text));
   const double line = QFontMetricsF(font()).height();
-  painter.drawText(area.adjusted(line, line * 1.3, -line * 0.5, 0), Qt::TextWordWrap,
-                   lines.join(QLatin1Char('\n')));
+  const QRectF box = area.adjusted(line, line * 1.3, -line * 0.5, 0);
+  const QString text = lines.join(QLatin1Char('\n'));
+  // In a small tile the text shrinks, down to a floor, rather than losing its last lines.
+  QFont small = font();
+  for (double points = small.pointSizeF(); points > kSmallestPoints; points -= 0.5) {
+    small.setPointSizeF(points);
+    if (QFontMetricsF(small).boundingRect(box, Qt::TextWordWrap, text).height() <= box.height()) break;
+  }
+  painter.setFont(small);
+  painter.drawText(box, Qt::TextWordWrap, text);
 }
 
 }  // namespace vorlund::labwindow

@@ -684,14 +684,4 @@ SweepResult MergeShards(std::span<const SweepResult> parts) {
   return merge.Finish();
 }
 
-double ProgressFraction(const SweepProgress& progress) {
-  double fraction = 0.0;
-  if (progress.points_total > 0)
-    fraction = static_cast<double>(progress.points_done) / static_cast<double>(progress.points_total);
-  if (progress.chunks_total > 0)
-    fraction = std::max(
-        fraction, static_cast<double>(progress.chunks_done) / static_cast<double>(progress.chunks_total));
-  return std::clamp(fraction, 0.0, 1.0);
-}
-
 }  // namespace vorlund::lab

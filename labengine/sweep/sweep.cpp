@@ -66,6 +66,12 @@ void AddChunk(PointResult& point, const ChunkCounts& counts) {
   }
 }
 
+// A chunk's counts and the worker time it took, its share of its batch's.
+struct ReadyChunk {
+  ChunkCounts counts;
+  double seconds = 0.0;
+};
+
 // One pool of workers for the whole sweep. Workers take work items (a point, a batch of its chunks) from
 // the earliest point of the plan that has room in its look-ahead; the calling thread sums each point's
 // chunks in index order, so where a point stops and what it counts are those of a single thread. A point
@@ -97,7 +103,7 @@ class SweepPool {
 
   // The chunks that follow each unfinished point's last one summed, as far as they are ready, waiting for
   // at least one; ready[i] holds point i's, in index order. False when `stop` is requested first.
-  bool TakeReady(std::vector<std::vector<ChunkCounts>>& ready, const std::stop_token& stop) {
+  bool TakeReady(std::vector<std::vector<ReadyChunk>>& ready, const std::stop_token& stop) {
     std::unique_lock lock(mutex_);
     const auto any_ready = [&] {
       return failure_ || std::any_of(points_.begin(), points_.end(), [](const Point& point) {
@@ -154,7 +160,7 @@ class SweepPool {
     std::uint64_t wanted = 0;            // the first chunk not yet summed
     std::uint64_t window = 0;            // chunks that may be taken past `wanted`
     bool done = false;
-    std::map<std::uint64_t, ChunkCounts> finished;
+    std::map<std::uint64_t, ReadyChunk> finished;
   };
 
   // The earliest point in the plan with a chunk to take and room for it; nullptr when none has.
@@ -180,14 +186,18 @@ class SweepPool {
           batch.resize(point->next - first);
         }
         // The point's variant, sigma and chain never change, so they are read without the lock.
+        const auto started = std::chrono::steady_clock::now();
         if (point->chain)
           RunPhysicalChunkBatch(parameters_, *point->chain, first, batch, scratch);
         else
           RunChunkBatch(parameters_, point->variant, point->sigma, first, batch, scratch);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() /
+            static_cast<double>(batch.size());
         const std::lock_guard lock(mutex_);
         if (point->done) continue;
         for (std::size_t i = 0; i < batch.size(); ++i)
-          point->finished.emplace(first + i, std::move(batch[i]));
+          point->finished.emplace(first + i, ReadyChunk{std::move(batch[i]), seconds});
         ready_.notify_all();
       }
     } catch (...) {
@@ -450,21 +460,19 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
   SweepProgress progress;
   progress.points_total = PointCount(parameters);
   progress.chunks_total = progress.points_total * (range.last - range.first);
-  progress.seconds_left = std::numeric_limits<double>::quiet_NaN();
+  progress.min_errors = parameters.min_errors;
+  progress.min_events = parameters.min_events;
+  progress.point_chunks = range.last - range.first;
+  progress.snr_stride = progress.points_total / parameters.snr_db.size();
+  progress.points.resize(progress.points_total);
 
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point started = Clock::now();
-  Clock::time_point last_report = started;
+  Clock::time_point last_report = Clock::now();
   const auto report = [&](bool always) {
     if (!control.on_progress) return;
     const Clock::time_point now = Clock::now();
     if (!always && now - last_report < std::chrono::milliseconds(100)) return;
     last_report = now;
-    if (progress.chunks_done > 0) {
-      const double seconds = std::chrono::duration<double>(now - started).count();
-      progress.seconds_left = seconds / static_cast<double>(progress.chunks_done) *
-                              static_cast<double>(progress.chunks_total - progress.chunks_done);
-    }
     control.on_progress(progress);
   };
 
@@ -486,12 +494,13 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
     // Chunks the point did not need leave the estimate.
     progress.chunks_total -= range_chunks - points[i].chunks;
     ++progress.points_done;
+    progress.points[i].done = true;
   };
   SweepPool pool(parameters, range, threads);
   for (std::size_t i = 0; i < points.size(); ++i) points[i].target = pool.PointTarget(i);
   for (std::size_t i = 0; i < points.size(); ++i)
     if (range_chunks == 0) finish(i, PointEnd::kBitLimit);
-  std::vector<std::vector<ChunkCounts>> ready;
+  std::vector<std::vector<ReadyChunk>> ready;
   while (reported < points.size()) {
     while (reported < points.size() && done[reported]) {
       report(true);
@@ -501,10 +510,15 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
     if (reported == points.size()) break;
     if (control.stop.stop_requested() || !pool.TakeReady(ready, control.stop)) break;
     for (std::size_t i = 0; i < points.size(); ++i) {
-      for (const ChunkCounts& counts : ready[i]) {
+      for (const ReadyChunk& chunk : ready[i]) {
         if (done[i]) break;
-        AddChunk(points[i], counts);
+        AddChunk(points[i], chunk.counts);
         ++progress.chunks_done;
+        PointProgress& seen = progress.points[i];
+        seen.chunks = points[i].chunks;
+        seen.bit_errors = points[i].bit_errors;
+        seen.events = points[i].events();
+        seen.busy_seconds += chunk.seconds;
         if (points[i].ReachedTargets(parameters))
           finish(i, PointEnd::kErrorTarget);
         else if (points[i].chunks == range_chunks)

@@ -172,12 +172,25 @@ struct SweepResult {
   bool partial = false;             // cancelled: some points are missing or cut short
 };
 
+// A point as the time-left estimate (results/time_left.h) reads it.
+struct PointProgress {
+  std::uint64_t chunks = 0;  // summed
+  std::uint64_t bit_errors = 0;
+  std::uint64_t events = 0;
+  double busy_seconds = 0.0;  // the workers' time on its summed chunks
+  bool done = false;
+};
+
 struct SweepProgress {
   std::uint64_t chunks_done = 0;
   std::uint64_t chunks_total = 0;  // upper bound: points stopping at their error target need fewer
   std::size_t points_done = 0;
   std::size_t points_total = 0;
-  double seconds_left = 0.0;  // estimate; NaN until the first chunk is done
+  std::uint64_t min_errors = 1;  // the sweep's error targets
+  std::uint64_t min_events = 1;
+  std::uint64_t point_chunks = 0;     // the chunks a point runs at most
+  std::size_t snr_stride = 1;         // points i and i + snr_stride differ only in their SNR, the next one up
+  std::vector<PointProgress> points;  // in the plan's order
 };
 
 inline constexpr int kMaxThreads = 256;
