@@ -64,6 +64,18 @@ void BM_LanesE2pr4Chain(benchmark::State& state) {
 }
 BENCHMARK(BM_LanesE2pr4Chain)->Unit(benchmark::kMillisecond);
 
+// Integer targets of memory 2 and 4 that are not built in, so they run the code for any target: the fair
+// baseline of the real-valued rows below, which differ from them only in the taps' values.
+void BM_LanesIntegerMemory2Chain(benchmark::State& state) {
+  LanesChain(state, vorlund::lab::MakeTarget({1, 1, -1}), vorlund::lab::Precoder::kNrzi);
+}
+BENCHMARK(BM_LanesIntegerMemory2Chain)->Unit(benchmark::kMillisecond);
+
+void BM_LanesIntegerMemory4Chain(benchmark::State& state) {
+  LanesChain(state, vorlund::lab::MakeTarget({1, 1, 0, -1, -1}), vorlund::lab::Precoder::kNrzi);
+}
+BENCHMARK(BM_LanesIntegerMemory4Chain)->Unit(benchmark::kMillisecond);
+
 // Real-valued targets of PR4's and E2PR4's memory, run by the code for any target: each against the
 // integer row of its memory.
 void BM_LanesRealMemory2Chain(benchmark::State& state) {

@@ -33,6 +33,12 @@ ENGINE_FIGURES = [
     ("Gaussian noise per sample", "BM_LaneNormals", "BM_StdNormal", "per item", 10.0),
     ("sweep point, two threads against one", "BM_SweepPoint/threads:2/real_time", "BM_SweepPoint/threads:1/real_time",
      "wall time", 1.8),
+    # Goal: a real-valued target's chain at most 1.3 times an integer one of the same memory, both through
+    # the code for any target.
+    ("real-valued target's chain per data bit against an integer one, memory 2", "BM_LanesRealMemory2Chain",
+     "BM_LanesIntegerMemory2Chain", "per item", 1 / 1.3),
+    ("real-valued target's chain per data bit against an integer one, memory 4", "BM_LanesRealMemory4Chain",
+     "BM_LanesIntegerMemory4Chain", "per item", 1 / 1.3),
     # Goal: a sweep's wall time at most 1.5 times that of computing only the chunks it reports.
     ("low-SNR sweep (16 points, two threads) against its reported chunks alone",
      "BM_LowSnrSweep/real_time", "BM_LowSnrSweepChunksOnly/real_time", "wall time", 1 / 1.5),
