@@ -142,10 +142,15 @@ std::uint64_t ParseWholeNumber(std::string_view text, std::uint64_t lowest, std:
   return value;
 }
 
+// Appended piece by piece: GCC 12 at -O3 misreads `const char* + std::string` as an overlapping copy.
 std::string Shown(std::string_view value) {
-  if (value.size() <= kShownLength) return "\"" + std::string(value) + "\"";
-  return "\"" + std::string(value.substr(0, kShownLength)) + "...\" (" + std::to_string(value.size()) +
-         " characters)";
+  std::string shown = "\"";
+  shown += value.substr(0, kShownLength);
+  if (value.size() <= kShownLength) return shown += '"';
+  shown += "...\" (";
+  shown += std::to_string(value.size());
+  shown += " characters)";
+  return shown;
 }
 
 std::string Nearest(std::string_view typed, const std::vector<std::string>& names) {
