@@ -1,9 +1,11 @@
 // The channel lab engine's figures, each beside its plain baseline in the same run.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "bench/lab_baseline.h"
@@ -61,6 +63,18 @@ void BM_LanesE2pr4Chain(benchmark::State& state) {
   LanesChain(state, vorlund::lab::E2pr4());
 }
 BENCHMARK(BM_LanesE2pr4Chain)->Unit(benchmark::kMillisecond);
+
+// Integer targets of memory 2 and 4 that are not built in, so they run the code for any target: the fair
+// baseline of the real-valued rows below, which differ from them only in the taps' values.
+void BM_LanesIntegerMemory2Chain(benchmark::State& state) {
+  LanesChain(state, vorlund::lab::MakeTarget({1, 1, -1}), vorlund::lab::Precoder::kNrzi);
+}
+BENCHMARK(BM_LanesIntegerMemory2Chain)->Unit(benchmark::kMillisecond);
+
+void BM_LanesIntegerMemory4Chain(benchmark::State& state) {
+  LanesChain(state, vorlund::lab::MakeTarget({1, 1, 0, -1, -1}), vorlund::lab::Precoder::kNrzi);
+}
+BENCHMARK(BM_LanesIntegerMemory4Chain)->Unit(benchmark::kMillisecond);
 
 // Real-valued targets of PR4's and E2PR4's memory, run by the code for any target: each against the
 // integer row of its memory.
@@ -177,5 +191,66 @@ BENCHMARK(BM_SweepMemory)
     ->Arg(100'000'000)
     ->Arg(10'000'000'000)
     ->Unit(benchmark::kMillisecond);
+
+// A low-SNR sweep (16 points, 0 to 7.5 dB, PR4, default options, two threads) against computing only the
+// chunks it reports: its wall time over that is what the scheduling costs (look-ahead past a point's end,
+// lanes run part-empty, waits).
+vorlund::lab::SweepParameters LowSnrSweep() {
+  vorlund::lab::SweepParameters parameters;
+  for (int i = 0; i < 16; ++i) parameters.snr_db.push_back(0.5 * i);
+  return parameters;
+}
+constexpr int kSweepThreads = 2;
+
+void BM_LowSnrSweep(benchmark::State& state) {
+  const vorlund::lab::SweepParameters parameters = LowSnrSweep();
+  vorlund::lab::SweepControl control;
+  control.threads = kSweepThreads;
+  std::uint64_t chunks = 0;
+  for (auto _ : state) {
+    const vorlund::lab::SweepResult result = vorlund::lab::RunSweep(parameters, {}, control);
+    chunks = 0;
+    for (const auto& point : result.points) chunks += point.chunks;
+  }
+  state.counters["chunks"] = static_cast<double>(chunks);
+}
+BENCHMARK(BM_LowSnrSweep)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The reported chunks alone: each point's chunks 0 .. chunks - 1, in batches of the lane width, taken by
+// two threads from a shared counter.
+void BM_LowSnrSweepChunksOnly(benchmark::State& state) {
+  const vorlund::lab::SweepParameters parameters = LowSnrSweep();
+  vorlund::lab::SweepControl control;
+  control.threads = kSweepThreads;
+  const vorlund::lab::SweepResult reported = vorlund::lab::RunSweep(parameters, {}, control);
+  struct Item {
+    double sigma;
+    std::uint64_t first, count;
+  };
+  std::vector<Item> items;
+  const std::uint64_t batch = vorlund::lab::ChunkBatchSize();
+  for (const auto& point : reported.points)
+    for (std::uint64_t first = 0; first < point.chunks; first += batch)
+      items.push_back({point.sigma, first, std::min(batch, point.chunks - first)});
+  std::uint64_t chunks = 0;
+  for (const auto& point : reported.points) chunks += point.chunks;
+  for (auto _ : state) {
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+      vorlund::lab::ChunkScratch scratch;
+      std::vector<vorlund::lab::ChunkCounts> out(batch);
+      for (std::size_t i = next++; i < items.size(); i = next++) {
+        const Item& item = items[i];
+        vorlund::lab::RunChunkBatch(parameters, parameters.variants[0], item.sigma, item.first,
+                                    std::span(out).first(item.count), scratch);
+        benchmark::DoNotOptimize(out[0].bit_errors);
+      }
+    };
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kSweepThreads; ++t) threads.emplace_back(work);
+  }
+  state.counters["chunks"] = static_cast<double>(chunks);
+}
+BENCHMARK(BM_LowSnrSweepChunksOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -39,6 +39,15 @@ ENGINE_FIGURES = [
      "BM_SweepPointAt/snr_db:30/process_time", "per item", 1 / 3),
     ("sweep point of 10^8 bits, one thread, 12 dB against 30 dB", "BM_SweepPointAt/snr_db:12/process_time",
      "BM_SweepPointAt/snr_db:30/process_time", "per item", 1 / 1.3),
+    # Goal: a real-valued target's chain at most 1.3 times an integer one of the same memory, both through
+    # the code for any target.
+    ("real-valued target's chain per data bit against an integer one, memory 2", "BM_LanesRealMemory2Chain",
+     "BM_LanesIntegerMemory2Chain", "per item", 1 / 1.3),
+    ("real-valued target's chain per data bit against an integer one, memory 4", "BM_LanesRealMemory4Chain",
+     "BM_LanesIntegerMemory4Chain", "per item", 1 / 1.3),
+    # Goal: a sweep's wall time at most 1.5 times that of computing only the chunks it reports.
+    ("low-SNR sweep (16 points, two threads) against its reported chunks alone",
+     "BM_LowSnrSweep/real_time", "BM_LowSnrSweepChunksOnly/real_time", "wall time", 1 / 1.5),
     # Goal: the Lorentzian chain at most 3 times the ideal one's time.
     ("Lorentzian chain per data bit (jitter, 21 taps, EPR4) against the ideal EPR4 chain",
      "BM_LorentzianEpr4Chunks", "BM_IdealEpr4Chunks", "per item", 1 / 3),

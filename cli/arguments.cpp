@@ -142,15 +142,12 @@ std::uint64_t ParseWholeNumber(std::string_view text, std::uint64_t lowest, std:
   return value;
 }
 
-// Appended piece by piece: GCC 12 at -O3 misreads `const char* + std::string` as an overlapping copy.
 std::string Shown(std::string_view value) {
+  // Appended rather than prefixed: GCC 12 at -O3 reads a prefixed temporary as an overlapping copy.
   std::string shown = "\"";
-  shown += value.substr(0, kShownLength);
-  if (value.size() <= kShownLength) return shown += '"';
-  shown += "...\" (";
-  shown += std::to_string(value.size());
-  shown += " characters)";
-  return shown;
+  shown.append(value.substr(0, kShownLength));
+  if (value.size() <= kShownLength) return shown + "\"";
+  return shown + "...\" (" + std::to_string(value.size()) + " characters)";
 }
 
 std::string Nearest(std::string_view typed, const std::vector<std::string>& names) {

@@ -37,8 +37,8 @@ int TerminalColumns() {
 // The bar's line for a terminal `columns` wide, in at most columns - 1 characters (some terminals wrap as
 // soon as the last column is written): "[####....]  40%  2/5 points  3m05s left". Where it does not fit,
 // the bar goes first, then the point count.
-std::string BarLine(const vorlund::lab::SweepProgress& progress, const std::string& state, int columns) {
-  const double fraction = vorlund::lab::ProgressFraction(progress);
+std::string BarLine(const vorlund::lab::SweepProgress& progress, double fraction, const std::string& state,
+                    int columns) {
   char percent[16], points[64];
   std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(fraction * 100));
   std::snprintf(points, sizeof points, "%zu/%zu points", progress.points_done, progress.points_total);
@@ -88,8 +88,8 @@ void SweepReport::Progress(const vorlund::lab::SweepProgress& progress) {
   // A point cut short by the stop counts as done, with no chunks left: the bar would jump to 100%.
   if (mode_ != Mode::kBar || stop_.stop_requested()) return;
   shown_ = progress;
-  // The chunk total is an upper bound (points stop at their error target), so the bar may jump ahead.
-  Draw(DurationText(progress.seconds_left) + " left");
+  estimate_ = timeLeft_.Update(progress);
+  Draw(DurationText(estimate_.seconds_left) + " left");
 }
 
 void SweepReport::PointDone(const vorlund::lab::PointResult& point) {
@@ -113,7 +113,7 @@ void SweepReport::Finish() {
 
 void SweepReport::Draw(const std::string& state) {
   // Back to the line's start, the new text, then the old one's rest erased.
-  std::fprintf(stderr, "\r%s\x1b[K", BarLine(shown_, state, TerminalColumns()).c_str());
+  std::fprintf(stderr, "\r%s\x1b[K", BarLine(shown_, estimate_.fraction, state, TerminalColumns()).c_str());
   std::fflush(stderr);
   barShown_ = true;
 }

@@ -4,6 +4,7 @@
 #include <stop_token>
 #include <string>
 
+#include "labengine/results/time_left.h"
 #include "labengine/sweep/sweep.h"
 
 // Progress of a sweep on standard error: a bar with the time left when standard error is a terminal (not a
@@ -26,6 +27,8 @@ class SweepReport {
   std::size_t done_ = 0;
   std::stop_token stop_;
   vorlund::lab::SweepProgress shown_;  // what the bar shows; its points_total also counts the lines
+  vorlund::lab::TimeLeft timeLeft_;    // the sweep starts as the report is made
+  vorlund::lab::SweepEstimate estimate_;
   bool barShown_ = false;
 };
 

@@ -34,12 +34,29 @@ void DrawMarker(QPainter& painter, QPointF at, int shape, double size) {
       painter.drawPolygon(triangle, 3);
       break;
     }
-    default: {
+    case 3: {
       const QPointF diamond[] = {{at.x(), at.y() - size * 1.3},
                                  {at.x() + size * 1.3, at.y()},
                                  {at.x(), at.y() + size * 1.3},
                                  {at.x() - size * 1.3, at.y()}};
       painter.drawPolygon(diamond, 4);
+      break;
+    }
+    case 4: {
+      const QPointF triangle[] = {
+          {at.x(), at.y() + size * 1.2}, {at.x() - size, at.y() - size}, {at.x() + size, at.y() - size}};
+      painter.drawPolygon(triangle, 3);
+      break;
+    }
+    default: {
+      const double arm = size * 1.2;
+      const double half = size * 0.45;
+      const QPointF plus[] = {
+          {at.x() - half, at.y() - arm}, {at.x() + half, at.y() - arm}, {at.x() + half, at.y() - half},
+          {at.x() + arm, at.y() - half}, {at.x() + arm, at.y() + half}, {at.x() + half, at.y() + half},
+          {at.x() + half, at.y() + arm}, {at.x() - half, at.y() + arm}, {at.x() - half, at.y() + half},
+          {at.x() - arm, at.y() + half}, {at.x() - arm, at.y() - half}, {at.x() - half, at.y() - half}};
+      painter.drawPolygon(plus, 12);
     }
   }
 }
@@ -53,9 +70,16 @@ QColor SeriesColour(std::size_t index) {
 }
 
 int MarkerShape(const lab::Variant& variant) {
-  if (variant.precoder == lab::Precoder::kNrzi) return 3;
-  return (variant.detector == lab::DetectorKind::kViterbi ? 2 : 0) +
-         (variant.precoder == lab::Precoder::kOff ? 1 : 0);
+  const bool viterbi = variant.detector == lab::DetectorKind::kViterbi;
+  switch (variant.precoder) {
+    case lab::Precoder::kTarget:
+      return viterbi ? 2 : 0;  // triangle, circle
+    case lab::Precoder::kOff:
+      return viterbi ? 3 : 1;  // diamond, square
+    case lab::Precoder::kNrzi:
+      break;
+  }
+  return viterbi ? 5 : 4;  // plus, triangle pointing down
 }
 
 QString PrecoderLabel(lab::Precoder precoder) {
@@ -93,7 +117,9 @@ void AddTheory(BerChart& chart, const std::vector<lab::Target>& targets,
       case lab::CurveKind::kDominantEvents: {
         const lab::DistanceResult& distance = *curve.distance;
         line.kind = QObject::tr("Viterbi, %1: dominant events").arg(PrecoderLabel(curve.precoder));
-        line.style = curve.precoder == lab::Precoder::kOff ? Qt::DashDotLine : Qt::DashLine;
+        line.style = curve.precoder == lab::Precoder::kOff    ? Qt::DashDotLine
+                     : curve.precoder == lab::Precoder::kNrzi ? Qt::DashDotDotLine
+                                                              : Qt::DashLine;
         chart.notes << QObject::tr("%1 (%2): d²min = %3 (events up to %4 bits), Σh² = %5, multiplicity %6")
                            .arg(name, PrecoderLabel(curve.precoder))
                            .arg(distance.squared_minimum, 0, 'g', 6)

@@ -171,21 +171,36 @@ QGroupBox* BerPanel::buildTargets() {
   return targets;
 }
 
+// Detector by precoder, a box for each of the six variants: two short rows where a list would be six long.
 QGroupBox* BerPanel::buildDetectors() {
-  auto* variants = new QGroupBox(tr("Detectors"), this);
-  auto* variant_layout = new QVBoxLayout(variants);
-  const lab::Variant kVariants[] = {{lab::DetectorKind::kThreshold, lab::Precoder::kTarget},
-                                    {lab::DetectorKind::kThreshold, lab::Precoder::kOff},
-                                    {lab::DetectorKind::kViterbi, lab::Precoder::kTarget},
-                                    {lab::DetectorKind::kViterbi, lab::Precoder::kOff}};
-  for (const lab::Variant& variant : kVariants) {
-    auto* box = new QCheckBox(VariantLabel(variant), variants);
-    box->setAccessibleName(tr("Sweep %1").arg(VariantLabel(variant)));
-    box->setChecked(
-        variant.precoder == lab::Precoder::kTarget ||
-        (variant.detector == lab::DetectorKind::kViterbi && variant.precoder == lab::Precoder::kOff));
-    variant_layout->addWidget(box);
-    variants_.emplace_back(box, variant);
+  auto* variants = new QGroupBox(tr("Detectors by precoder"), this);
+  auto* grid = new QGridLayout(variants);
+  grid->setHorizontalSpacing(grid->horizontalSpacing() * 2);
+  const struct {
+    lab::Precoder precoder;
+    QString heading;
+  } kColumns[] = {{lab::Precoder::kTarget, tr("target's")},
+                  {lab::Precoder::kOff, tr("none")},
+                  {lab::Precoder::kNrzi, tr("NRZI")}};
+  const struct {
+    lab::DetectorKind detector;
+    QString name;
+  } kRows[] = {{lab::DetectorKind::kThreshold, tr("threshold")},
+               {lab::DetectorKind::kViterbi, tr("Viterbi")}};
+  for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column)
+    grid->addWidget(new QLabel(kColumns[column].heading, variants), 0, column + 1, Qt::AlignHCenter);
+  for (int row = 0; row < static_cast<int>(std::size(kRows)); ++row) {
+    grid->addWidget(new QLabel(kRows[row].name, variants), row + 1, 0);
+    for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column) {
+      const lab::Variant variant{kRows[row].detector, kColumns[column].precoder};
+      auto* box = new QCheckBox(variants);
+      box->setAccessibleName(tr("Sweep %1").arg(VariantLabel(variant)));
+      box->setChecked(
+          variant.precoder == lab::Precoder::kTarget ||
+          (variant.detector == lab::DetectorKind::kViterbi && variant.precoder == lab::Precoder::kOff));
+      grid->addWidget(box, row + 1, column + 1, Qt::AlignHCenter);
+      variants_.emplace_back(box, variant);
+    }
   }
   return variants;
 }
@@ -321,7 +336,7 @@ bool BerPanel::running() const {
   return runner_->running();
 }
 
-std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why) const {
+std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why, QStringList* left_out) const {
   std::vector<lab::SweepParameters> sweeps;
   const auto say = [why](const QString& reason) {
     if (why != nullptr) *why = reason;
@@ -342,8 +357,10 @@ std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why) const 
     snrs.push_back(static_cast<double>(tenths) / 10.0);
 
   const std::vector<lab::Target> targets = chosenTargets();
-  QStringList skipped;
+  QStringList skipped;          // "EPR4 threshold, no precoder", ...
+  QStringList skipped_targets;  // each target something was left out on, once
   for (const lab::Target& target : targets) {
+    const QString name = QString::fromStdString(target.name);
     lab::SweepParameters parameters;
     parameters.target = target;
     parameters.snr_db = snrs;
@@ -351,10 +368,12 @@ std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why) const 
     parameters.variants.clear();
     for (const auto& [box, variant] : variants_) {
       if (!box->isChecked()) continue;
-      if (Runs(target, variant))
+      if (Runs(target, variant)) {
         parameters.variants.push_back(variant);
-      else
-        skipped << tr("%1 %2").arg(QString::fromStdString(target.name), VariantLabel(variant));
+        continue;
+      }
+      skipped << tr("%1 %2").arg(name, VariantLabel(variant));
+      if (!skipped_targets.contains(name)) skipped_targets << name;
     }
     if (parameters.variants.empty()) continue;
     parameters.seed = seed_;
@@ -366,15 +385,20 @@ std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why) const 
   if (sweeps.empty())
     say(tr("No detector chosen fits the chosen targets."));
   else if (!skipped.isEmpty())
-    say(tr("Left out (detector does not fit the target): %1").arg(skipped.join(QStringLiteral("; "))));
+    say(tr("Some chosen detectors do not fit %1 and are left out there.")
+            .arg(skipped_targets.join(QStringLiteral(", "))));
+  if (left_out != nullptr) *left_out = skipped;
   return sweeps;
 }
 
 void BerPanel::startSweep() {
   if (runner_->running()) return;
   QString why;
-  std::vector<lab::SweepParameters> sweeps = sweepParameters(&why);
+  QStringList left_out;
+  std::vector<lab::SweepParameters> sweeps = sweepParameters(&why, &left_out);
   status_->setText(why);
+  // The status names the targets; which detectors were left out on each is one pointer away.
+  status_->setToolTip(left_out.join(QLatin1Char('\n')));
   if (sweeps.empty()) return;
 
   chart_ = BerChart{};
@@ -457,7 +481,11 @@ void BerPanel::updateButtons() {
     const bool runs = std::any_of(targets.begin(), targets.end(),
                                   [&](const lab::Target& target) { return Runs(target, variant); });
     box->setEnabled(runs);
-    box->setToolTip(runs ? QString() : tr("Runs on none of the chosen targets."));
+    // Greyed with the engine's reason for the lab's target, which is always among the chosen.
+    const lab::Refusal refusal = lab::VariantRefusal(lab_target_, variant);
+    box->setToolTip(runs || !refusal
+                        ? VariantLabel(variant)
+                        : tr("%1: %2").arg(VariantLabel(variant), QString::fromStdString(*refusal)));
   }
   // Before any sweep the empty chart's axis shows the range the controls set.
   if (!busy && chart_.series.empty()) {

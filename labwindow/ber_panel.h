@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -52,8 +53,9 @@ class BerPanel : public QWidget {
                     lab::SnrDefinition definition = lab::SnrDefinition::kUnit);
 
   // The sweeps the controls describe, one per target; empty with a reason in `why` when they describe
-  // nothing that can run.
-  std::vector<lab::SweepParameters> sweepParameters(QString* why = nullptr) const;
+  // nothing that can run. `left_out` gets each chosen target and detector that do not fit together.
+  std::vector<lab::SweepParameters> sweepParameters(QString* why = nullptr,
+                                                    QStringList* left_out = nullptr) const;
 
   bool running() const;
   const BerChart& chart() const { return chart_; }

@@ -9,6 +9,7 @@
 #include "labengine/pictures/eye_density.h"
 #include "labwindow/lab_model.h"
 #include "labwindow/plot_frame.h"
+#include "labwindow/title_lines.h"
 
 namespace vorlund::labwindow {
 
@@ -74,10 +75,14 @@ void EyeView::paintEvent(QPaintEvent*) {
   const double line = metrics.height();
   const QColor text = palette().color(QPalette::Text);
   const double scale_width = metrics.horizontalAdvance(QStringLiteral("100000")) + line * 1.6;
-  const PlotFrame frame(QRectF(rect()).adjusted(0, line * 2.4, -scale_width, 0), metrics,
+  const TitleLines title({tr("%1 traces").arg(eye.traces()), tr("σ = %1").arg(p.block.sigma, 0, 'f', 3),
+                          tr("band-limited noise"), tr("white dashes: noiseless levels"),
+                          p.thresholds.empty() ? tr("no threshold detector here") : tr("red: thresholds")},
+                         QStringLiteral("; "), metrics, width());
+  const PlotFrame frame(QRectF(rect()).adjusted(0, title.height(), -scale_width, 0), metrics,
                         Axis{-1.0, 1.0, false, tr("time from the sampling instant (bit periods)")},
                         Axis{eye.bottom(), eye.top(), false, tr("value")});
-  const StillKey still{p.levels, p.thresholds, eye.top(), eye.bottom(), eye.maxHits()};
+  const StillKey still{p.levels, p.thresholds, eye.top(), eye.bottom(), eye.maxHits(), frame.plot().top()};
   painter.drawImage(QPointF(0.0, 0.0), under_.layer(*this, painter, still, true, [&](QPainter& layer) {
     frame.drawLabels(layer, text);
     drawScale(
@@ -93,17 +98,7 @@ void EyeView::paintEvent(QPaintEvent*) {
                                                    [&](QPainter& layer) { drawMarks(layer, frame); }));
 
   painter.setPen(text);
-  const QString first = tr("%1 traces, σ = %2 per sample, noise band-limited like the signal")
-                            .arg(eye.traces())
-                            .arg(p.block.sigma, 0, 'f', 3);
-  const QString second = p.thresholds.empty()
-                             ? tr("white dashes: noiseless levels; no threshold detector here")
-                             : tr("white dashes: noiseless levels; red: the slicer's thresholds");
-  const double w = width();
-  painter.drawText(QRectF(0, 0, w, line * 1.1), Qt::AlignCenter,
-                   metrics.elidedText(first, Qt::ElideRight, w));
-  painter.drawText(QRectF(0, line * 1.1, w, line * 1.1), Qt::AlignCenter,
-                   metrics.elidedText(second, Qt::ElideRight, w));
+  title.paint(painter, QRectF(0, 0, width(), title.height()), Qt::AlignHCenter);
 }
 
 // The colour ramp on the same log scale as the cells, from one hit at the bottom to the most at the top.

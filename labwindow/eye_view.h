@@ -44,6 +44,7 @@ class EyeView : public PictureView {
     double top = 0.0;
     double bottom = 0.0;
     std::uint32_t most = 0;
+    double plot_top = 0.0;  // under a title that may wrap onto more lines
     friend bool operator==(const StillKey&, const StillKey&) = default;
   };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "labwindow/plot_frame.h"
+#include "labwindow/title_lines.h"
 
 namespace vorlund::labwindow {
 namespace {
@@ -34,11 +35,14 @@ void Stems(QPainter& painter, const PlotFrame& frame, int first, const std::vect
   }
 }
 
-void Title(QPainter& painter, const QRectF& area, const QString& text) {
-  const QFontMetricsF metrics(painter.font());
-  painter.drawText(QRectF(area.left(), area.top(), area.width(), metrics.height() * 1.2), Qt::AlignCenter,
-                   metrics.elidedText(text, Qt::ElideRight, area.width()));
+// A quarter's title, wrapped at its phrases where the quarter is narrow.
+TitleLines Title(const QString& text, const QFontMetricsF& metrics, const QRectF& area) {
+  return TitleLines(text.split(QStringLiteral("; ")), QStringLiteral("; "), metrics, area.width());
 }
+
+// A 1-2-5 step with the top a multiple of it: a short panel still labels both ends of its axis.
+constexpr double kDensityRangeDb = 50.0;
+constexpr double kSmallestPoints = 6.0;
 
 double Extent(const std::vector<double>& values) {
   double most = 0.0;
@@ -59,20 +63,29 @@ void HeadView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF all = rect();
-  const double half_width = all.width() / 2.0;
-  const double half_height = all.height() / 2.0;
-  drawPulses(painter, QRectF(all.left(), all.top(), half_width, half_height));
-  drawResponse(painter, QRectF(all.left() + half_width, all.top(), half_width, half_height));
-  drawTaps(painter, QRectF(all.left(), all.top() + half_height, half_width, half_height));
-  drawSummary(painter, QRectF(all.left() + half_width, all.top() + half_height, half_width, half_height));
+  using Draw = void (HeadView::*)(QPainter&, const QRectF&) const;
+  const Draw kPanels[] = {&HeadView::drawPulses, &HeadView::drawResponse, &HeadView::drawTaps,
+                          &HeadView::drawNoise,  &HeadView::drawLearning, &HeadView::drawSummary};
+  const int columns = all.width() >= 1.8 * all.height() ? 3 : 2;
+  const int rows = (static_cast<int>(std::size(kPanels)) + columns - 1) / columns;
+  const double cell_width = all.width() / columns;
+  const double cell_height = all.height() / rows;
+  for (int i = 0; i < static_cast<int>(std::size(kPanels)); ++i) {
+    const int column = i % columns;
+    const int row = i / columns;
+    (this->*kPanels[i])(painter, QRectF(all.left() + column * cell_width, all.top() + row * cell_height,
+                                        cell_width, cell_height));
+  }
 }
 
 void HeadView::drawPulses(QPainter& painter, const QRectF& area) const {
   const lab::HeadPicture& head = pictures().head;
   const QFontMetricsF metrics(font());
-  const double line = metrics.height();
   const QColor text = palette().color(QPalette::Text);
-  const PlotFrame frame(area.adjusted(0, line * 1.3, 0, 0), metrics,
+  const TitleLines title =
+      Title(tr("blue: transition h(t); orange: dibit; red: PW50 = %1 T").arg(head.density, 0, 'g', 3),
+            metrics, area);
+  const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
                         Axis{lab::kHeadPictureFrom, lab::kHeadPictureTo, false, tr("t (bit periods)")},
                         Axis{-1.1, 1.1, false, QString()});
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
@@ -90,8 +103,7 @@ void HeadView::drawPulses(QPainter& painter, const QRectF& area) const {
   painter.drawLine(frame.map(half, 0.42), frame.map(half, 0.58));
   painter.restore();
   painter.setPen(text);
-  Title(painter, area,
-        tr("blue: transition h(t); orange: dibit; red: PW50 = %1 T").arg(head.density, 0, 'g', 3));
+  title.paint(painter, area, Qt::AlignHCenter);
 }
 
 void HeadView::drawResponse(QPainter& painter, const QRectF& area) const {
@@ -104,7 +116,8 @@ void HeadView::drawResponse(QPainter& painter, const QRectF& area) const {
   const int to = design.delay + static_cast<int>(design.target.size()) + 2;
   const double extent =
       std::max({Extent(design.target), Extent(head.symbol_response), Extent(head.equalized), 1.0}) * 1.15;
-  const PlotFrame frame(area.adjusted(0, line * 1.3, 0, 0), metrics,
+  const TitleLines title = Title(tr("blue: equalized symbol response; red rings: target"), metrics, area);
+  const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
                         Axis{from - 0.5, to + 0.5, false, tr("symbol offset m")},
                         Axis{-extent, extent, false, QString()});
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
@@ -129,7 +142,7 @@ void HeadView::drawResponse(QPainter& painter, const QRectF& area) const {
                         dot * 2.2);
   painter.restore();
   painter.setPen(text);
-  Title(painter, area, tr("blue: symbol response through the equalizer; red rings: target"));
+  title.paint(painter, area, Qt::AlignHCenter);
 }
 
 void HeadView::drawTaps(QPainter& painter, const QRectF& area) const {
@@ -138,7 +151,8 @@ void HeadView::drawTaps(QPainter& painter, const QRectF& area) const {
   const double line = metrics.height();
   const QColor text = palette().color(QPalette::Text);
   const double extent = Extent(taps) * 1.15 + 1e-9;
-  const PlotFrame frame(area.adjusted(0, line * 1.3, 0, 0), metrics,
+  const TitleLines title = Title(tr("equalizer taps f (%1)").arg(taps.size()), metrics, area);
+  const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
                         Axis{-0.5, static_cast<double>(taps.size()) - 0.5, false, tr("tap i")},
                         Axis{-extent, extent, false, QString()});
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
@@ -147,7 +161,80 @@ void HeadView::drawTaps(QPainter& painter, const QRectF& area) const {
   Stems(painter, frame, 0, taps, colours::kGreen, std::max(2.0, line * 0.16));
   painter.restore();
   painter.setPen(text);
-  Title(painter, area, tr("equalizer taps f (%1)").arg(taps.size()));
+  title.paint(painter, area, Qt::AlignHCenter);
+}
+
+void HeadView::drawNoise(QPainter& painter, const QRectF& area) const {
+  const lab::HeadPicture& head = pictures().head;
+  const QFontMetricsF metrics(font());
+  const QColor text = palette().color(QPalette::Text);
+  const auto decibels = [](const std::vector<double>& values) {
+    std::vector<double> db;
+    db.reserve(values.size());
+    for (const double v : values) db.push_back(10.0 * std::log10(std::max(v, 1e-30)));
+    return db;
+  };
+  const std::vector<double> noise = decibels(head.noise_density);
+  const std::vector<double> interference = decibels(head.interference_density);
+  double top = -300.0;
+  for (const double v : noise) top = std::max(top, v);
+  for (const double v : interference) top = std::max(top, v);
+  top = std::ceil(top / kDensityRangeDb) * kDensityRangeDb;
+  const TitleLines title = Title(pictures().settings.jitter > 0.0
+                                     ? tr("blue: noise σ²|F(f)|²; orange: residual ISI without jitter")
+                                     : tr("blue: equalized noise σ²|F(f)|²; orange: residual ISI"),
+                                 metrics, area);
+  const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
+                        Axis{0.0, 0.5, false, tr("frequency (1/T)")},
+                        Axis{top - kDensityRangeDb, top, false, tr("dB, two-sided")});
+  frame.drawGrid(painter, palette().color(QPalette::Mid), text);
+  painter.save();
+  painter.setClipRect(frame.plot());
+  painter.setPen(QPen(colours::kBlue, 2.0));
+  painter.drawPath(Curve(frame, head.frequency, noise));
+  painter.setPen(QPen(colours::kOrange, 2.0, Qt::DashLine));
+  painter.drawPath(Curve(frame, head.frequency, interference));
+  painter.restore();
+  painter.setPen(text);
+  title.paint(painter, area, Qt::AlignHCenter);
+}
+
+void HeadView::drawLearning(QPainter& painter, const QRectF& area) const {
+  const lab::HeadPicture& head = pictures().head;
+  const double floor = head.design.mse;
+  const QFontMetricsF metrics(font());
+  const QColor text = palette().color(QPalette::Text);
+  double low = floor;
+  double high = floor;
+  for (const double e : head.lms_error) {
+    low = std::min(low, e);
+    high = std::max(high, e);
+  }
+  // Symbols on a log scale: the fast first descent and the slow approach to the floor both show.
+  const auto window = static_cast<double>(head.lms_window);
+  const double symbols = std::max(static_cast<double>(head.lms_error.size()) * window, 10.0 * window);
+  const TitleLines title = Title(tr("LMS from zero taps, μ = %1, per %2 symbols; red: MMSE")
+                                     .arg(head.lms_step, 0, 'g', 3)
+                                     .arg(head.lms_window),
+                                 metrics, area);
+  const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
+                        Axis{window, symbols, true, tr("symbols")},
+                        Axis{std::pow(10.0, std::floor(std::log10(low * 0.8))),
+                             std::pow(10.0, std::ceil(std::log10(high * 1.2))), true, tr("MSE")});
+  frame.drawGrid(painter, palette().color(QPalette::Mid), text);
+  painter.save();
+  painter.setClipRect(frame.plot());
+  std::vector<double> at;
+  at.reserve(head.lms_error.size());
+  for (std::size_t i = 0; i < head.lms_error.size(); ++i)
+    at.push_back(static_cast<double>((i + 1) * head.lms_window));
+  painter.setPen(QPen(colours::kGreen, 2.0));
+  painter.drawPath(Curve(frame, at, head.lms_error));
+  painter.setPen(QPen(colours::kVermillion, 2.0, Qt::DashLine));
+  painter.drawLine(frame.map(window, floor), frame.map(symbols, floor));
+  painter.restore();
+  painter.setPen(text);
+  title.paint(painter, area, Qt::AlignHCenter);
 }
 
 void HeadView::drawSummary(QPainter& painter, const QRectF& area) const {
@@ -155,28 +242,51 @@ void HeadView::drawSummary(QPainter& painter, const QRectF& area) const {
   const lab::Design& design = p.head.design;
   QStringList target;
   for (double g : design.target) target << QString::number(g, 'f', 3);
-  QStringList lines;
-  lines << tr("Lorentzian channel, PW50 = %1 T, jitter σj = %2 T, head SNR %3 dB = 10 log10(Et/N0)")
-               .arg(p.settings.density, 0, 'g', 3)
-               .arg(p.settings.jitter, 0, 'g', 3)
-               .arg(lab::PhysicalParameters{}.head_snr_db, 0, 'g', 3);
-  lines << tr("target %1 = [%2], delay %3")
-               .arg(QString::fromStdString(p.settings.head_target), target.join(", "))
-               .arg(design.delay);
-  lines << tr("MSE %1 = interference %2 + jitter %3 + noise %4")
-               .arg(design.mse, 0, 'g', 3)
-               .arg(design.interference_mse, 0, 'g', 3)
-               .arg(design.jitter_mse, 0, 'g', 3)
-               .arg(design.noise_mse, 0, 'g', 3);
-  lines << tr("detector SNR %1 dB = 10 log10(Σg² / MSE)").arg(design.detector_snr_db, 0, 'f', 2);
-  if (design.fom_db)
-    lines << tr("FoM %1 dB = 10 log10(d²min / 4 MSE), d²min = %2")
-                 .arg(*design.fom_db, 0, 'f', 2)
-                 .arg(*design.squared_distance, 0, 'g', 4);
+  // Each figure with its definition, and the figures alone for a tile too small for both.
+  const QString definitions[] = {tr(" = 10 log10(Et/N0)"), tr(" = 10 log10(Σg² / MSE)"),
+                                 tr(" = 10 log10(d²min / 4 MSE)")};
+  const auto summary = [&](bool defined) {
+    const auto definition = [&](int i) { return defined ? definitions[i] : QString(); };
+    QStringList lines;
+    lines << tr("Lorentzian channel, PW50 = %1 T, jitter σj = %2 T, head SNR %3 dB%4")
+                 .arg(p.settings.density, 0, 'g', 3)
+                 .arg(p.settings.jitter, 0, 'g', 3)
+                 .arg(lab::PhysicalParameters{}.head_snr_db, 0, 'g', 3)
+                 .arg(definition(0));
+    lines << tr("target %1 = [%2], delay %3")
+                 .arg(QString::fromStdString(p.settings.head_target), target.join(", "))
+                 .arg(design.delay);
+    lines << tr("MSE %1 = interference %2 + jitter %3 + noise %4")
+                 .arg(design.mse, 0, 'g', 3)
+                 .arg(design.interference_mse, 0, 'g', 3)
+                 .arg(design.jitter_mse, 0, 'g', 3)
+                 .arg(design.noise_mse, 0, 'g', 3);
+    lines << tr("detector SNR %1 dB%2").arg(design.detector_snr_db, 0, 'f', 2).arg(definition(1));
+    if (design.fom_db)
+      lines << tr("FoM %1 dB%2, d²min = %3")
+                   .arg(*design.fom_db, 0, 'f', 2)
+                   .arg(definition(2))
+                   .arg(*design.squared_distance, 0, 'g', 4);
+    return lines.join(QLatin1Char('\n'));
+  };
   painter.setPen(palette().color(QPalette::Text));
   const double line = QFontMetricsF(font()).height();
-  painter.drawText(area.adjusted(line, line * 1.3, -line * 0.5, 0), Qt::TextWordWrap,
-                   lines.join(QLatin1Char('\n')));
+  const QRectF box = area.adjusted(line, line * 0.3, -line * 0.5, 0);
+  // In a small tile the text shrinks, down to a floor, then drops the definitions rather than lines.
+  QFont small = font();
+  QString text = summary(true);
+  const auto fits = [&] {
+    return QFontMetricsF(small).boundingRect(box, Qt::TextWordWrap, text).height() <= box.height();
+  };
+  for (const bool defined : {true, false}) {
+    text = summary(defined);
+    small = font();
+    for (double points = small.pointSizeF(); points > kSmallestPoints && !fits(); points -= 0.5)
+      small.setPointSizeF(points - 0.5);
+    if (fits()) break;
+  }
+  painter.setFont(small);
+  painter.drawText(box, Qt::TextWordWrap, text);
 }
 
 }  // namespace vorlund::labwindow

@@ -287,9 +287,9 @@ void LabWindow::buildViews() {
       {tr("Eye diagram"), QRect(1, 0, 1, 1), &LabWindow::makeEye},
       {tr("Trellis"), QRect(0, 1, 1, 1), &LabWindow::makeTrellis},
       {tr("Spectrum"), QRect(1, 1, 1, 1), &LabWindow::makeSpectrum},
-      {tr("BER curve"), QRect(0, 2, 2, 1), &LabWindow::makeBer},
+      {tr("BER curve"), QRect(0, 2, 3, 1), &LabWindow::makeBer},
+      {tr("Head and equalizer"), QRect(2, 0, 1, 2), &LabWindow::makeHead},
       // In a tab only: every view at once must still fit a laptop's screen.
-      {tr("Head and equalizer"), QRect(), &LabWindow::makeHead},
       {tr("Density explorer"), QRect(), &LabWindow::makeExplorer},
   };
   for (const auto& view : kViews) {
@@ -363,7 +363,8 @@ LabWindow::Page LabWindow::makeSpectrum() {
 // The head's channel and equalizer: a row of density, jitter and taps (and the target, where `target`
 // names it), each box kept in step with the settings by showSettings. The accessible names start with
 // `prefix`, as the same row stands on more than one page.
-void LabWindow::addHeadRow(QWidget* page, QHBoxLayout* row, const QString& prefix, bool with_target) {
+void LabWindow::addHeadRow(QWidget* page, QGridLayout* row, int per_line, const QString& prefix,
+                           bool with_target) {
   auto* density = new QDoubleSpinBox(page);
   density->setRange(kMinDensity, kMaxDensity);
   density->setSingleStep(kDensityStep);
@@ -383,11 +384,13 @@ void LabWindow::addHeadRow(QWidget* page, QHBoxLayout* row, const QString& prefi
     box->setKeyboardTracking(false);
   head_rows_.push_back({density, jitter, taps});
 
-  const auto add = [page, row](const QString& caption, QWidget* field) {
+  int placed = 0;
+  const auto add = [page, row, per_line, &placed](const QString& caption, QWidget* field) {
     auto* label = new QLabel(caption, page);
     label->setBuddy(field);
-    row->addWidget(label);
-    row->addWidget(field);
+    row->addWidget(label, placed / per_line, 2 * (placed % per_line), Qt::AlignRight);
+    row->addWidget(field, placed / per_line, 2 * (placed % per_line) + 1);
+    ++placed;
   };
   add(tr("Densit&y"), density);
   add(tr("&Jitter"), jitter);
@@ -424,9 +427,10 @@ LabWindow::Page LabWindow::makeHead() {
   auto* view = new HeadView(worker_->frame());
   pictures_.push_back(view);
   auto* page = new QWidget;
-  auto* row = new QHBoxLayout;
-  addHeadRow(page, row, QString(), true);
-  row->addStretch();
+  // Two pairs a line: the page also stands in a narrow tile with every view at once.
+  auto* row = new QGridLayout;
+  addHeadRow(page, row, 2, QString(), true);
+  row->setColumnStretch(4, 1);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(row);
@@ -438,9 +442,9 @@ LabWindow::Page LabWindow::makeExplorer() {
   auto* view = new ExplorerView(worker_->frame());
   pictures_.push_back(view);
   auto* page = new QWidget;
-  auto* row = new QHBoxLayout;
-  addHeadRow(page, row, tr("Explorer "), false);
-  row->addStretch();
+  auto* row = new QGridLayout;
+  addHeadRow(page, row, 3, tr("Explorer "), false);
+  row->setColumnStretch(6, 1);
   auto* readout = new QLabel(view->describeMarked(), page);
   readout->setAccessibleName(tr("Best target at the density"));
   connect(view, &ExplorerView::describedChanged, readout, &QLabel::setText);

@@ -14,7 +14,6 @@ class QComboBox;
 class QDoubleSpinBox;
 class QFormLayout;
 class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -88,7 +87,7 @@ class LabWindow : public QWidget {
   Page makeBer();
   Page makeHead();
   Page makeExplorer();
-  void addHeadRow(QWidget* page, QHBoxLayout* row, const QString& prefix, bool with_target);
+  void addHeadRow(QWidget* page, QGridLayout* row, int per_line, const QString& prefix, bool with_target);
   void showView(int index);
 
   // The user's choices stay as chosen; what runs drops what the target cannot have.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "labwindow/plot_frame.h"
+#include "labwindow/title_lines.h"
 
 namespace vorlund::labwindow {
 namespace {
@@ -51,11 +52,13 @@ void ReadbackView::paintEvent(QPaintEvent*) {
   QFont bold = font();
   bold.setBold(true);
   const double captions = QFontMetricsF(bold).horizontalAdvance(rowCaption(1)) + line * 0.9;
-  const PlotFrame frame(QRectF(rect()).adjusted(0, line * 2.4, 0, -rows_height), metrics,
+  const TitleLines title = legend(width() - line * 0.6);
+  const PlotFrame frame(QRectF(rect()).adjusted(0, title.height(), 0, -rows_height), metrics,
                         Axis{-0.5, span - 0.5, false, tr("time (bit periods)")},
                         Axis{p.readback_range.bottom, p.readback_range.top, false, tr("value")}, captions);
   drawWaves(painter, frame);
-  drawLegend(painter, frame);
+  painter.setPen(palette().color(QPalette::Text));
+  title.paint(painter, QRectF(line * 0.3, 0.0, width() - line * 0.6, title.height()), Qt::AlignLeft);
   drawRows(painter, frame, height() - rows_height);
 }
 
@@ -66,7 +69,8 @@ void ReadbackView::drawWaves(QPainter& painter, const PlotFrame& frame) {
   const QColor text = palette().color(QPalette::Text);
   const QColor grid = palette().color(QPalette::Mid);
   const StillKey still{block.clean_wave,        block.clean_samples,  p.readback_range.top,
-                       p.readback_range.bottom, block.points_per_bit, p.settings.target.memory()};
+                       p.readback_range.bottom, block.points_per_bit, p.settings.target.memory(),
+                       frame.plot().top()};
   painter.drawImage(QPointF(0.0, 0.0), under_.layer(*this, painter, still, true, [&](QPainter& layer) {
     layer.setRenderHint(QPainter::Antialiasing);
     frame.drawGrid(layer, grid, text);
@@ -99,23 +103,18 @@ void ReadbackView::drawWaves(QPainter& painter, const PlotFrame& frame) {
   painter.restore();
 }
 
-void ReadbackView::drawLegend(QPainter& painter, const PlotFrame& frame) const {
+TitleLines ReadbackView::legend(double width) const {
   const lab::ReadbackBlock& block = pictures().block;
-  const double line = QFontMetricsF(font()).height();
-  painter.setPen(palette().color(QPalette::Text));
-  const QString legend =
-      tr("blue: noiseless   orange: noisy, σ = %1 per sample, band-limited   rings, dots: samples")
-          .arg(block.sigma, 0, 'f', 3);
-  const QRectF first(frame.plot().left(), 0.0, width() - frame.plot().left(), line * 1.1);
-  painter.drawText(first, Qt::AlignLeft | Qt::AlignBottom,
-                   QFontMetricsF(font()).elidedText(legend, Qt::ElideRight, first.width()));
   const QString wrong_counts =
       block.threshold_decisions.empty()
           ? tr("wrong bits: Viterbi %1").arg(WrongBits(block.data, block.viterbi_decisions))
           : tr("wrong bits: threshold %1, Viterbi %2")
                 .arg(WrongBits(block.data, block.threshold_decisions))
                 .arg(WrongBits(block.data, block.viterbi_decisions));
-  painter.drawText(QPointF(frame.plot().left(), line * 2.1), wrong_counts);
+  return TitleLines({tr("blue: noiseless"),
+                     tr("orange: noisy, σ = %1 per sample, band-limited").arg(block.sigma, 0, 'f', 3),
+                     tr("rings, dots: samples"), wrong_counts},
+                    QStringLiteral("   "), QFontMetricsF(font()), width);
 }
 
 QString ReadbackView::rowCaption(int row) {

@@ -4,6 +4,7 @@
 
 #include "labwindow/layer_cache.h"
 #include "labwindow/picture_view.h"
+#include "labwindow/title_lines.h"
 
 namespace vorlund::labwindow {
 
@@ -33,11 +34,13 @@ class ReadbackView : public PictureView {
     double bottom = 0.0;
     int points_per_bit = 0;
     int memory = 0;
+    double plot_top = 0.0;  // under a legend that may wrap onto more lines
     friend bool operator==(const StillKey&, const StillKey&) = default;
   };
 
   void drawWaves(QPainter& painter, const PlotFrame& frame);
-  void drawLegend(QPainter& painter, const PlotFrame& frame) const;
+  // The colours, the noise and the wrong bits above the plot, wrapped to `width`.
+  TitleLines legend(double width) const;
   void drawRows(QPainter& painter, const PlotFrame& frame, double top) const;
   // "Data", "Threshold", "Viterbi": the widest, row 1, sets the room at the left.
   static QString rowCaption(int row);

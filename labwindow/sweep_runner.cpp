@@ -5,7 +5,7 @@
 #include <exception>
 #include <limits>
 
-#include "labengine/results/results.h"
+#include "labengine/results/time_left.h"
 
 namespace vorlund::labwindow {
 namespace {
@@ -40,17 +40,19 @@ bool SweepRunner::start(std::vector<lab::SweepParameters> sweeps) {
     auto last_report = Clock::now() - kProgressInterval;
     for (std::size_t i = 0; i < sweeps.size(); ++i) {
       const auto sweep_start = Clock::now();
+      lab::TimeLeft time_left;
       lab::SweepControl control;
       control.stop = stop;
       control.on_point = [this, i](const lab::PointResult& point) {
         emit pointFinished(static_cast<int>(i), point);
       };
       control.on_progress = [&](const lab::SweepProgress& p) {
+        const lab::SweepEstimate estimate = time_left.Update(p);
         const auto now = Clock::now();
         if (now - last_report < kProgressInterval) return;
         last_report = now;
-        const double within = lab::ProgressFraction(p);
-        double left = p.seconds_left;
+        const double within = estimate.fraction;
+        double left = estimate.seconds_left;
         if (std::isfinite(left)) {
           // The sweeps still waiting are taken to last as long as this one.
           const double this_one = std::chrono::duration<double>(now - sweep_start).count() + left;

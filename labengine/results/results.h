@@ -64,7 +64,4 @@ class ResultsMerge {
 // Sums shard results by the rules above, partial ones allowed.
 SweepResult MergeShards(std::span<const SweepResult> parts);
 
-// The share of a sweep done, in [0, 1], as the window's bar and the CLI's bar show it.
-double ProgressFraction(const SweepProgress& progress);
-
 }  // namespace vorlund::lab

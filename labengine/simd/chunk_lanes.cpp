@@ -1,6 +1,7 @@
 #include "labengine/simd/chunk_lanes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -142,10 +143,20 @@ ChunkLanes::ChunkLanes(Trellis trellis) : trellis_(std::move(trellis)), lanes_(L
 
 void ChunkLanes::Unpack(const std::vector<std::uint64_t>& words, std::size_t lane,
                         std::span<std::uint8_t> out) const {
+  // Byte b of entry v is bit b of v: a chunk with errors is unpacked eight bits at a time, which took a fifth
+  // of a 12 dB sweep's time bit by bit.
+  static constexpr auto kSpread = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (std::size_t v = 0; v < table.size(); ++v)
+      for (std::size_t b = 0; b < 8; ++b) table[v][b] = static_cast<std::uint8_t>((v >> b) & 1u);
+    return table;
+  }();
   for (std::size_t k = 0; k < out.size(); k += 64) {
-    const std::uint64_t word = words[(k / 64) * lanes_ + lane];
+    std::uint64_t word = words[(k / 64) * lanes_ + lane];
     const std::size_t end = std::min<std::size_t>(64, out.size() - k);
-    for (std::size_t b = 0; b < end; ++b) out[k + b] = static_cast<std::uint8_t>((word >> b) & 1u);
+    std::size_t b = 0;
+    for (; b + 8 <= end; b += 8, word >>= 8) std::memcpy(out.data() + k + b, kSpread[word & 0xFFu].data(), 8);
+    for (; b < end; ++b, word >>= 1) out[k + b] = static_cast<std::uint8_t>(word & 1u);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "labengine/errors.h"
@@ -17,6 +18,7 @@
 #include "labengine/model/noise.h"
 #include "labengine/model/snr.h"
 #include "labengine/physical/channel.h"
+#include "labengine/physical/symbols.h"
 #include "labengine/random/random.h"
 
 namespace vorlund::lab {
@@ -78,6 +80,12 @@ void AddChunk(PointResult& point, const ChunkCounts& counts) {
   }
 }
 
+// A chunk's counts and the worker time it took, its share of its batch's.
+struct ReadyChunk {
+  ChunkCounts counts;
+  double seconds = 0.0;
+};
+
 // One pool of workers for the whole sweep. Workers take work items (a point, a batch of its chunks) from
 // the earliest point of the plan that has room in its look-ahead; the calling thread sums each point's
 // chunks in index order, so where a point stops and what it counts are those of a single thread. A point
@@ -109,7 +117,7 @@ class SweepPool {
 
   // The chunks that follow each unfinished point's last one summed, as far as they are ready, waiting for
   // at least one; ready[i] holds point i's, in index order. False when `stop` is requested first.
-  bool TakeReady(std::vector<std::vector<ChunkCounts>>& ready, const std::stop_token& stop) {
+  bool TakeReady(std::vector<std::vector<ReadyChunk>>& ready, const std::stop_token& stop) {
     std::unique_lock lock(mutex_);
     const auto any_ready = [&] {
       return failure_ || std::any_of(points_.begin(), points_.end(), [](const Point& point) {
@@ -133,6 +141,11 @@ class SweepPool {
     }
     room_.notify_all();
     return true;
+  }
+
+  // Point i's target, from its chain on the physical channel.
+  const Target& PointTarget(std::size_t i) const {
+    return points_[i].chain ? points_[i].chain->detector_target() : parameters_.target;
   }
 
   // Point i needs no more chunks.
@@ -161,7 +174,7 @@ class SweepPool {
     std::uint64_t wanted = 0;            // the first chunk not yet summed
     std::uint64_t window = 0;            // chunks that may be taken past `wanted`
     bool done = false;
-    std::map<std::uint64_t, ChunkCounts> finished;
+    std::map<std::uint64_t, ReadyChunk> finished;
   };
 
   // The earliest point in the plan with a chunk to take and room for it; nullptr when none has.
@@ -187,14 +200,18 @@ class SweepPool {
           batch.resize(point->next - first);
         }
         // The point's variant, sigma and chain never change, so they are read without the lock.
+        const auto started = std::chrono::steady_clock::now();
         if (point->chain)
           RunPhysicalChunkBatch(parameters_, *point->chain, first, batch, scratch);
         else
           RunChunkBatch(parameters_, point->variant, point->sigma, first, batch, scratch);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() /
+            static_cast<double>(batch.size());
         const std::lock_guard lock(mutex_);
         if (point->done) continue;
         for (std::size_t i = 0; i < batch.size(); ++i)
-          point->finished.emplace(first + i, std::move(batch[i]));
+          point->finished.emplace(first + i, ReadyChunk{std::move(batch[i]), seconds});
         ready_.notify_all();
       }
     } catch (...) {
@@ -240,8 +257,6 @@ void CheckSweepParameters(const SweepParameters& parameters) {
   const PhysicalSweep& physical = *parameters.physical;
   if (physical.user_densities.empty()) throw InputError("the sweep has no densities");
   if (!(physical.rate > 0.0 && physical.rate <= 1.0)) throw InputError("the code rate must lie in (0, 1]");
-  if (physical.generalized_length != 0)
-    throw InputError("the detector cannot take generalized targets yet: their coefficients are not integers");
   for (const Variant& variant : parameters.variants)
     if (variant.detector != DetectorKind::kViterbi)
       throw InputError("the physical channel is detected by the Viterbi only");
@@ -249,6 +264,18 @@ void CheckSweepParameters(const SweepParameters& parameters) {
     if (std::isnan(density)) throw InputError("a density is not a number");
     if (density <= 0.0) throw InputError("a density must be positive");
     CheckDesignParameters(PointDesign(parameters, {parameters.snr_db.front(), density, Variant{}}));
+  }
+  // The design has checked a positive generalized length.
+  if (physical.generalized_length < 0) throw InputError("a generalized target has 3 to 7 coefficients");
+  if (physical.generalized_length != 0) {
+    if (parameters.target != GeneralizedTarget(physical.generalized_length))
+      throw InputError("a sweep with a generalized target holds " +
+                       GeneralizedTarget(physical.generalized_length).name + " as its target, not " +
+                       parameters.target.name);
+    for (const Variant& variant : parameters.variants)
+      if (variant.precoder == Precoder::kTarget)
+        throw InputError(
+            "the target precoder needs integer coefficients; a generalized target's are designed");
   }
 }
 
@@ -269,7 +296,7 @@ PlannedPoint PlanOf(const SweepParameters& parameters, std::size_t index) {
 }
 
 double PointSigma(const SweepParameters& parameters, const PlannedPoint& point) {
-  if (parameters.physical) return HeadSnrSigma(point.snr_db, point.user_density / parameters.physical->rate);
+  if (parameters.physical) return ChannelSigma(point.snr_db, point.user_density / parameters.physical->rate);
   return SigmaFromSnr(point.snr_db, parameters.snr_definition, parameters.target);
 }
 
@@ -284,6 +311,18 @@ DesignParameters PointDesign(const SweepParameters& parameters, const PlannedPoi
           .equalizer_taps = physical.equalizer_taps,
           .target = std::move(target),
           .delay = std::nullopt};
+}
+
+Target GeneralizedTarget(int length) {
+  std::vector<double> coefficients(static_cast<std::size_t>(std::max(length, 1)), 0.0);
+  coefficients.front() = 1.0;
+  return MakeTarget(std::move(coefficients), "gpr" + std::to_string(length));
+}
+
+Target PointTarget(const SweepParameters& parameters, const PlannedPoint& point) {
+  if (!parameters.physical) return parameters.target;
+  const DesignParameters design = PointDesign(parameters, point);
+  return BitTarget(DesignEqualizer(design).target, design.target.name);
 }
 
 std::uint64_t TotalChunks(const SweepParameters& parameters) {
@@ -430,21 +469,19 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
   SweepProgress progress;
   progress.points_total = PointCount(parameters);
   progress.chunks_total = progress.points_total * (range.last - range.first);
-  progress.seconds_left = std::numeric_limits<double>::quiet_NaN();
+  progress.min_errors = parameters.min_errors;
+  progress.min_events = parameters.min_events;
+  progress.point_chunks = range.last - range.first;
+  progress.snr_stride = progress.points_total / parameters.snr_db.size();
+  progress.points.resize(progress.points_total);
 
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point started = Clock::now();
-  Clock::time_point last_report = started;
+  Clock::time_point last_report = Clock::now();
   const auto report = [&](bool always) {
     if (!control.on_progress) return;
     const Clock::time_point now = Clock::now();
     if (!always && now - last_report < std::chrono::milliseconds(100)) return;
     last_report = now;
-    if (progress.chunks_done > 0) {
-      const double seconds = std::chrono::duration<double>(now - started).count();
-      progress.seconds_left = seconds / static_cast<double>(progress.chunks_done) *
-                              static_cast<double>(progress.chunks_total - progress.chunks_done);
-    }
     control.on_progress(progress);
   };
 
@@ -466,11 +503,13 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
     // Chunks the point did not need leave the estimate.
     progress.chunks_total -= range_chunks - points[i].chunks;
     ++progress.points_done;
+    progress.points[i].done = true;
   };
   SweepPool pool(parameters, range, threads);
+  for (std::size_t i = 0; i < points.size(); ++i) points[i].target = pool.PointTarget(i);
   for (std::size_t i = 0; i < points.size(); ++i)
     if (range_chunks == 0) finish(i, PointEnd::kBitLimit);
-  std::vector<std::vector<ChunkCounts>> ready;
+  std::vector<std::vector<ReadyChunk>> ready;
   while (reported < points.size()) {
     while (reported < points.size() && done[reported]) {
       report(true);
@@ -480,10 +519,15 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
     if (reported == points.size()) break;
     if (control.stop.stop_requested() || !pool.TakeReady(ready, control.stop)) break;
     for (std::size_t i = 0; i < points.size(); ++i) {
-      for (const ChunkCounts& counts : ready[i]) {
+      for (const ReadyChunk& chunk : ready[i]) {
         if (done[i]) break;
-        AddChunk(points[i], counts);
+        AddChunk(points[i], chunk.counts);
         ++progress.chunks_done;
+        PointProgress& seen = progress.points[i];
+        seen.chunks = points[i].chunks;
+        seen.bit_errors = points[i].bit_errors;
+        seen.events = points[i].events();
+        seen.busy_seconds += chunk.seconds;
         if (points[i].ReachedTargets(parameters))
           finish(i, PointEnd::kErrorTarget);
         else if (points[i].chunks == range_chunks)

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,10 @@
 #include "labengine/pictures/pictures.h"
 #include "labwindow/ber_panel.h"
 #include "labwindow/lab_window.h"
+#include "labwindow/picture_view.h"
 #include "labwindow/trellis_view.h"
 #include "tests/labwindow/lab_test_support.h"
+#include "tests/labwindow/text_recorder.h"
 
 namespace vorlund::labwindow {
 namespace {
@@ -242,7 +245,26 @@ TEST(LabTrellis, KeyboardAndPointerShowAStatesPathMetric) {
   EXPECT_EQ(Control<QLabel>(lab, "Trellis state")->text(), trellis->describe(*trellis->current()));
 }
 
-// A laptop's screen: every view at once at 1280 x 800 without scrolling, whatever the status says.
+// Every text each visible picture paints is whole: inside the picture and not cut short with an ellipsis.
+void ExpectWholeTexts(LabWindow& lab) {
+  std::vector<QWidget*> pictures;
+  for (PictureView* view : lab.findChildren<PictureView*>()) pictures.push_back(view);
+  pictures.push_back(Control<QWidget>(lab, "BER curve"));
+  for (QWidget* picture : pictures) {
+    if (!picture->isVisible()) continue;
+    const QRectF inside = QRectF(picture->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (const TextRecorder::Text& text : TextRecorder::Painted(*picture)) {
+      const std::string where = picture->accessibleName().toStdString() + " " +
+                                std::to_string(picture->width()) + " wide: \"" + text.text.toStdString() +
+                                "\"";
+      EXPECT_FALSE(text.text.contains(QChar(0x2026))) << where << " is cut short";
+      EXPECT_TRUE(inside.contains(text.rect)) << where << " runs out of its picture";
+    }
+  }
+}
+
+// A laptop's screen: every view at once at 1280 x 800 without scrolling, whatever the status says, and
+// every picture's titles whole.
 TEST(LabWindow, EveryViewAtOnceFitsA1280By800Screen) {
   LabWindow lab;
   lab.setAllViews(true);
@@ -250,6 +272,8 @@ TEST(LabWindow, EveryViewAtOnceFitsA1280By800Screen) {
   lab.show();
   Control<QLabel>(lab, "Sweep status")->setText("Sweep cancelled; the points shown so far are kept.");
   QApplication::processEvents();
+  ShownPictures(lab);
+  ExpectWholeTexts(lab);
   EXPECT_LE(lab.width(), 1280);
   EXPECT_LE(lab.height(), 800);
   QScrollArea* tiles = nullptr;
@@ -260,6 +284,11 @@ TEST(LabWindow, EveryViewAtOnceFitsA1280By800Screen) {
       << "views " << tiles->widget()->height() << " high in " << tiles->viewport()->height();
   EXPECT_EQ(tiles->horizontalScrollBar()->maximum(), 0)
       << "views " << tiles->widget()->width() << " wide in " << tiles->viewport()->width();
+  QWidget* head = Control<QWidget>(lab, "Head and equalizer");
+  ASSERT_NE(head, nullptr);
+  EXPECT_TRUE(head->isVisible());
+  EXPECT_GE(head->width(), head->minimumSizeHint().width());
+  EXPECT_GE(head->height(), head->minimumSizeHint().height());
 }
 
 // An 800 x 600 screen in tabs: the window fits, and each page, the BER plot and its buttons get at least
@@ -279,6 +308,7 @@ TEST(LabWindow, EveryTabFitsAn800By600Screen) {
     SCOPED_TRACE(tabs->tabText(i).toStdString());
     EXPECT_GE(page->width(), page->minimumSizeHint().width());
     EXPECT_GE(page->height(), page->minimumSizeHint().height());
+    ExpectWholeTexts(lab);
   }
   QWidget* plot = Control<QWidget>(lab, "BER curve");
   EXPECT_GE(plot->width(), plot->minimumSizeHint().width());
@@ -287,6 +317,73 @@ TEST(LabWindow, EveryTabFitsAn800By600Screen) {
     QWidget* widget = Control<QWidget>(lab, button);
     const QRect in_panel(widget->mapTo(&lab.berPanel(), QPoint(0, 0)), widget->size());
     EXPECT_TRUE(lab.berPanel().rect().contains(in_panel)) << button;
+  }
+}
+
+// Where every picture and the controls' panel stand in the window.
+std::vector<QRect> Places(LabWindow& lab) {
+  std::vector<QRect> places;
+  for (PictureView* view : lab.findChildren<PictureView*>())
+    places.emplace_back(view->mapTo(&lab, QPoint(0, 0)), view->size());
+  places.emplace_back(Control<QWidget>(lab, "BER curve")->mapTo(&lab, QPoint(0, 0)),
+                      Control<QWidget>(lab, "BER curve")->size());
+  places.push_back(lab.geometry());
+  return places;
+}
+
+// Hints, readouts and status lines come and go; the pictures around them stay where they are, on both
+// screens the lab is made to fit.
+TEST(LabWindow, TextsThatComeAndGoMoveNothing) {
+  const struct {
+    const char* screen;
+    bool all;
+    QSize size;
+  } screens[] = {{"every view at once at 1280 x 800", true, {1280, 800}},
+                 {"tabs at 800 x 600", false, {800, 600}}};
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(screen.screen);
+    LabWindow lab;
+    lab.setAllViews(screen.all);
+    lab.resize(screen.size);
+    lab.show();
+    QApplication::processEvents();
+    const std::vector<QRect> before = Places(lab);
+
+    TrellisView* trellis = lab.findChild<TrellisView*>();
+    trellis->setCurrent(TrellisView::Node{40, 3});
+    // The longest status a sweep starts with: every target and every variant chosen, some not fitting.
+    for (QCheckBox* box : lab.berPanel().findChildren<QCheckBox*>()) box->setChecked(true);
+    QString left_out;
+    lab.berPanel().sweepParameters(&left_out);
+    ASSERT_FALSE(left_out.isEmpty());
+    Control<QLabel>(lab, "Sweep status")->setText(left_out);
+    TypeCustom(lab, "1, x, 2");
+    QSpinBox* bits = Control<QSpinBox>(lab, "Block length");
+    bits->setFocus();
+    bits->selectAll();
+    QTest::keyClicks(bits, "100");
+    QApplication::processEvents();
+    EXPECT_FALSE(Control<QLabel>(lab, "Trellis state")->text().startsWith("Point at"));
+    EXPECT_FALSE(Control<QLabel>(lab, "Target message")->text().isEmpty());
+    EXPECT_FALSE(Control<QLabel>(lab, "Block length message")->text().isEmpty());
+    EXPECT_EQ(Places(lab), before);
+    // And each is read whole where it stands (in tabs, with its view's tab shown).
+    const struct {
+      const char* name;
+      int tab;
+    } texts[] = {
+        {"Trellis state", 2}, {"Sweep status", 4}, {"Target message", 0}, {"Block length message", 0}};
+    for (const auto& [name, tab] : texts) {
+      if (!screen.all) Control<QTabWidget>(lab, "Views")->setCurrentIndex(tab);
+      QApplication::processEvents();
+      QLabel* label = Control<QLabel>(lab, name);
+      const QRect room = label->contentsRect();
+      const QRect needed = label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text());
+      EXPECT_LE(label->wordWrap() ? needed.height() : label->fontMetrics().horizontalAdvance(label->text()),
+                label->wordWrap() ? room.height() : room.width())
+          << name << ": \"" << label->text().toStdString() << "\" in " << room.width() << " x "
+          << room.height();
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -202,6 +205,87 @@ TEST(BerSweep, DetectorBoxesThatNoChosenTargetRunsAreDisabled) {
   EXPECT_FALSE(threshold->isEnabled());
   panel.setLabTarget(lab::Pr4(), 1);
   EXPECT_TRUE(threshold->isEnabled());
+}
+
+using lab::DetectorKind;
+using lab::Precoder;
+
+struct Box {
+  const char* name;
+  lab::Variant variant;
+};
+const Box kVariantBoxes[] = {
+    {"Sweep threshold, precoder", {DetectorKind::kThreshold, Precoder::kTarget}},
+    {"Sweep threshold, no precoder", {DetectorKind::kThreshold, Precoder::kOff}},
+    {"Sweep threshold, NRZI precoder", {DetectorKind::kThreshold, Precoder::kNrzi}},
+    {"Sweep Viterbi, precoder", {DetectorKind::kViterbi, Precoder::kTarget}},
+    {"Sweep Viterbi, no precoder", {DetectorKind::kViterbi, Precoder::kOff}},
+    {"Sweep Viterbi, NRZI precoder", {DetectorKind::kViterbi, Precoder::kNrzi}},
+};
+
+// Every detector behind every precoder is offered where the lab's target runs it, and greyed with the
+// engine's reason where it does not: the threshold detector slices dicode (through either precoder, the
+// same one there) and PR4 (not through NRZI), nothing longer.
+TEST(BerSweep, PrecoderGridOffersWhatTheTargetRuns) {
+  const struct {
+    lab::Target target;
+    bool offered[std::size(kVariantBoxes)];
+  } cases[] = {{lab::Dicode(), {true, true, true, true, true, true}},
+               {lab::Pr4(), {true, true, false, true, true, true}},
+               {lab::Epr4(), {false, false, false, true, true, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target.name);
+    BerPanel panel;
+    panel.setLabTarget(c.target, 1);
+    for (std::size_t i = 0; i < std::size(kVariantBoxes); ++i) {
+      QCheckBox* box = Control<QCheckBox>(panel, QString::fromLatin1(kVariantBoxes[i].name));
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->isEnabled(), c.offered[i]) << kVariantBoxes[i].name;
+      if (c.offered[i]) continue;
+      const lab::Refusal reason = lab::VariantRefusal(c.target, kVariantBoxes[i].variant);
+      ASSERT_TRUE(reason.has_value());
+      EXPECT_TRUE(box->toolTip().contains(QString::fromStdString(*reason)))
+          << kVariantBoxes[i].name << " greyed with \"" << box->toolTip().toStdString() << "\"";
+    }
+  }
+}
+
+// All six variants on dicode, where each runs: each is swept, and the chart tells them apart by a marker
+// of its own in the plot and the legend, and each closed form by a line style of its own.
+TEST(BerSweep, EveryVariantIsSweptAndToldApart) {
+  BerPanel panel;
+  panel.setLabTarget(lab::Dicode(), 1);
+  SetSnrs(panel, 8.0, 8.0, 1.0);
+  SetMaxBits(panel, QStringLiteral("1e5"));
+  for (const Box& box : kVariantBoxes)
+    Control<QCheckBox>(panel, QString::fromLatin1(box.name))->setChecked(true);
+  const std::vector<lab::SweepParameters> sweeps = panel.sweepParameters();
+  ASSERT_EQ(sweeps.size(), 1u);
+  EXPECT_EQ(sweeps.front().variants.size(), std::size(kVariantBoxes));
+
+  QSignalSpy finished(&panel, &BerPanel::sweepFinished);
+  panel.startSweep();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kDeadlineMs));
+  ASSERT_FALSE(finished.front().front().toBool());
+  const BerChart& chart = panel.chart();
+  ASSERT_EQ(chart.series.size(), std::size(kVariantBoxes));
+  for (const BerSeries& series : chart.series)
+    EXPECT_EQ(series.points.size(), 1u) << SeriesLabel(series).toStdString();
+
+  const BerLayout layout = LayOutBerChart(QRectF(0, 0, 900, 600), chart, QFontMetricsF(panel.font()));
+  std::vector<int> shapes;
+  std::vector<Qt::PenStyle> styles;
+  for (const BerLayout::LegendEntry& entry : layout.legend_entries) {
+    if (entry.sample == BerLayout::LegendEntry::Sample::kMarker) {
+      EXPECT_EQ(std::count(shapes.begin(), shapes.end(), entry.shape), 0) << entry.text.toStdString();
+      shapes.push_back(entry.shape);
+    }
+    if (entry.sample == BerLayout::LegendEntry::Sample::kLine) {
+      EXPECT_EQ(std::count(styles.begin(), styles.end(), entry.style), 0) << entry.text.toStdString();
+      styles.push_back(entry.style);
+    }
+  }
+  EXPECT_EQ(shapes.size(), std::size(kVariantBoxes));
 }
 
 // Before any sweep the chart's axis shows the range the controls set, not a default.

@@ -4,8 +4,9 @@
 # the main window's pixels are what they were before the lab opened.
 #   lab_test.sh PATH_TO_VORLUND
 # With VORLUND_LAB_SCREENSHOT=FILE it also shows every view at once, runs a BER sweep and saves the lab
-# as PNG; with VORLUND_LAB_HEAD_SCREENSHOT=FILE as well, then shows the head and equalizer (Alt+6) and
-# saves that too.
+# as PNG; with VORLUND_LAB_HEAD_SCREENSHOT=FILE as well, then goes back to tabs (Alt+A), shows the head and
+# equalizer (Alt+6) and saves that too; with VORLUND_LAB_DENSITY_SCREENSHOT=FILE, the density explorer
+# (Alt+7).
 set -euo pipefail
 
 bin=${1:?usage: lab_test.sh PATH_TO_VORLUND}
@@ -86,9 +87,17 @@ if [[ -n ${VORLUND_LAB_SCREENSHOT:-} ]]; then
   settle "$lab" "$x11_work/lab-shot.ppm"
   convert "$x11_work/lab-shot.ppm" -strip "png:$VORLUND_LAB_SCREENSHOT"
   if [[ -n ${VORLUND_LAB_HEAD_SCREENSHOT:-} ]]; then
+    # With every view at once Alt+6 only focuses the head's tile: its whole tab shows more.
+    xdotool key alt+a
+    sleep 1  # a mnemonic clicks its check box a moment later
     xdotool key alt+6
     settle "$lab" "$x11_work/head-shot.ppm"
     convert "$x11_work/head-shot.ppm" -strip "png:$VORLUND_LAB_HEAD_SCREENSHOT"
+  fi
+  if [[ -n ${VORLUND_LAB_DENSITY_SCREENSHOT:-} ]]; then
+    xdotool key alt+7
+    settle "$lab" "$x11_work/density-shot.ppm"
+    convert "$x11_work/density-shot.ppm" -strip "png:$VORLUND_LAB_DENSITY_SCREENSHOT"
   fi
 fi
 

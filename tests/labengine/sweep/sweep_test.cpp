@@ -182,7 +182,14 @@ TEST(SweepTest, ReportsProgressAndPointsAsTheyFinish) {
   EXPECT_EQ(last.chunks_total, chunks);  // points that stopped early leave the total
   EXPECT_EQ(last.points_done, 4u);
   EXPECT_EQ(last.points_total, 4u);
-  EXPECT_EQ(last.seconds_left, 0.0);
+  ASSERT_EQ(last.points.size(), result.points.size());
+  for (std::size_t i = 0; i < result.points.size(); ++i) {
+    EXPECT_TRUE(last.points[i].done);
+    EXPECT_EQ(last.points[i].chunks, result.points[i].chunks);
+    EXPECT_EQ(last.points[i].bit_errors, result.points[i].bit_errors);
+    EXPECT_EQ(last.points[i].events, result.points[i].events());
+    EXPECT_GT(last.points[i].busy_seconds, 0.0);
+  }
   for (std::size_t i = 1; i < reports.size(); ++i)
     EXPECT_GE(reports[i].chunks_done, reports[i - 1].chunks_done);
 }

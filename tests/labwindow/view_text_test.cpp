@@ -1,0 +1,91 @@
+#include <QApplication>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "labwindow/lab_model.h"
+#include "labwindow/lab_worker.h"
+#include "labwindow/readback_view.h"
+#include "labwindow/trellis_view.h"
+#include "tests/labwindow/text_recorder.h"
+
+namespace vorlund::labwindow {
+namespace {
+
+std::string Describe(const TextRecorder::Text& text) {
+  const QRectF& r = text.rect;
+  return "\"" + text.text.toStdString() + "\" at " + std::to_string(r.x()) + "," + std::to_string(r.y()) +
+         " " + std::to_string(r.width()) + " x " + std::to_string(r.height());
+}
+
+struct RowsCase {
+  const char* what;
+  lab::Target target;
+  lab::DetectorKind detector;
+  QSize size;
+};
+
+// The rows under the readback read apart: a caption (bold for the chosen detector) never runs into its
+// row's bits or into the note of a target without a threshold detector, nor into the legend above.
+TEST(ReadbackRows, PaintedTextsDoNotOverlap) {
+  const RowsCase cases[] = {
+      {"PR4, threshold chosen, a tile of every view at once",
+       lab::Pr4(),
+       lab::DetectorKind::kThreshold,
+       {596, 214}},
+      {"PR4, Viterbi chosen, a tab", lab::Pr4(), lab::DetectorKind::kViterbi, {720, 360}},
+      {"EPR4, no threshold detector, a tile", lab::Epr4(), lab::DetectorKind::kViterbi, {596, 214}},
+      {"E2PR4, no threshold detector, a tab", lab::E2pr4(), lab::DetectorKind::kViterbi, {720, 360}},
+  };
+  for (const RowsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    LabSettings settings;
+    settings.target = c.target;
+    settings.detector = c.detector;
+    if (c.target == lab::Epr4() || c.target == lab::E2pr4()) settings.precoder = lab::Precoder::kOff;
+    const LabModel model(settings);
+    ReadbackView view(MakeFrame(model));
+    view.resize(c.size);
+    const std::vector<TextRecorder::Text> texts = TextRecorder::Painted(view);
+    ASSERT_GT(texts.size(), 2u * 40u);  // at least the data and the Viterbi's bits
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (std::size_t j = i + 1; j < texts.size(); ++j) {
+        const QRectF both = texts[i].rect.intersected(texts[j].rect);
+        EXPECT_FALSE(both.width() > 0.5 && both.height() > 0.5)
+            << Describe(texts[i]) << " overlaps " << Describe(texts[j]);
+      }
+    }
+  }
+}
+
+bool Painted(const std::vector<TextRecorder::Text>& texts, const QString& wanted) {
+  for (const TextRecorder::Text& text : texts)
+    if (text.text == wanted) return true;
+  return false;
+}
+
+// The legend above the trellis stays once the trellis has focus and a state is chosen with the keys: the
+// state's readout goes under the picture, not in the legend's place.
+TEST(TrellisLegend, StaysWhenAStateIsChosen) {
+  const LabModel model;
+  TrellisView view(MakeFrame(model));
+  view.resize(720, 360);
+  view.show();
+  const QString legend =
+      QStringLiteral("blue: decided path; red dashes: true path; shaded: where they are apart");
+  ASSERT_TRUE(Painted(TextRecorder::Painted(view), legend));
+
+  view.setFocus(Qt::TabFocusReason);
+  QTest::keyClick(&view, Qt::Key_Right);
+  QTest::keyClick(&view, Qt::Key_Down);
+  ASSERT_EQ(view.current(), (TrellisView::Node{1, 1}));
+  const std::vector<TextRecorder::Text> focused = TextRecorder::Painted(view);
+  EXPECT_TRUE(Painted(focused, legend));
+  EXPECT_FALSE(Painted(focused, view.describe(*view.current())));
+}
+
+}  // namespace
+}  // namespace vorlund::labwindow
