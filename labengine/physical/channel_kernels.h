@@ -11,6 +11,11 @@ namespace vorlund::lab {
 // The physical chain's two loops, in SIMD code chosen at run time. Each gives exactly, bit for bit, what
 // its plain loop gives (no multiply-add is fused, sums keep their order), whichever instruction set runs.
 
+// sin(pi t) and cos(pi t): reduced to t = k + r, |r| <= 1/2, then Taylor series in x = pi r to x^21 and x^22
+// (the first terms left out stay below 1e-17), multiplies and adds only, so AddJitteredTransitions' vector
+// form rounds alike.
+void SinCosPi(double t, double& sine, double& cosine);
+
 // The band-limited pulse of pulse.h at m - Delta for m = -span .. span: its constants and the span's offsets
 // m and signs (-1)^m, 2 span + 1 of each.
 struct JitteredPulse {
