@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
 #include <algorithm>
 
@@ -144,9 +145,12 @@ void ReadbackView::drawRows(QPainter& painter, const PlotFrame& frame, double to
   bold.setBold(true);
   const double cell = frame.mapX(1.0) - frame.mapX(0.0);
   double y = top + row_height * 0.6;
+  // Two digits drawn up to 192 times a paint: each laid out once per row, not once per bit.
+  QStaticText digits[2] = {QStaticText(QStringLiteral("0")), QStaticText(QStringLiteral("1"))};
   for (const Row& row : rows) {
     y += row_height;
     painter.setFont(row.chosen ? bold : font());
+    for (QStaticText& digit : digits) digit.prepare(painter.transform(), painter.font());
     painter.setPen(text);
     painter.drawText(QPointF(line * 0.3, y), row.caption);
     if (row.bits->empty()) {
@@ -170,7 +174,9 @@ void ReadbackView::drawRows(QPainter& painter, const PlotFrame& frame, double to
         painter.drawRect(box.adjusted(1, 1, -1, -1));
       }
       painter.setPen(wrong ? colours::kWrong : text);
-      painter.drawText(box, Qt::AlignCenter, QString::number(bit));
+      const QStaticText& digit = digits[bit != 0];
+      painter.drawStaticText(box.center() - QPointF(digit.size().width(), digit.size().height()) / 2.0,
+                             digit);
     }
   }
 }
