@@ -167,7 +167,6 @@ void HeadView::drawTaps(QPainter& painter, const QRectF& area) const {
 void HeadView::drawNoise(QPainter& painter, const QRectF& area) const {
   const lab::HeadPicture& head = pictures().head;
   const QFontMetricsF metrics(font());
-  const double line = metrics.height();
   const QColor text = palette().color(QPalette::Text);
   const auto decibels = [](const std::vector<double>& values) {
     std::vector<double> db;
@@ -181,7 +180,11 @@ void HeadView::drawNoise(QPainter& painter, const QRectF& area) const {
   for (const double v : noise) top = std::max(top, v);
   for (const double v : interference) top = std::max(top, v);
   top = std::ceil(top / kDensityRangeDb) * kDensityRangeDb;
-  const PlotFrame frame(area.adjusted(0, line * 1.3, 0, 0), metrics,
+  const TitleLines title = Title(pictures().settings.jitter > 0.0
+                                     ? tr("blue: noise σ²|F|²; orange: residual ISI; (without jitter)")
+                                     : tr("blue: noise σ²|F|²; orange: residual ISI"),
+                                 metrics, area);
+  const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
                         Axis{0.0, 0.5, false, tr("frequency (1/T)")},
                         Axis{top - kDensityRangeDb, top, false, tr("dB, two-sided")});
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
@@ -193,16 +196,13 @@ void HeadView::drawNoise(QPainter& painter, const QRectF& area) const {
   painter.drawPath(Curve(frame, head.frequency, interference));
   painter.restore();
   painter.setPen(text);
-  Title(painter, area,
-        pictures().settings.jitter > 0.0 ? tr("blue: noise σ²|F(f)|²; orange: residual ISI without jitter")
-                                         : tr("blue: equalized noise σ²|F(f)|²; orange: residual ISI"));
+  title.paint(painter, area, Qt::AlignHCenter);
 }
 
 void HeadView::drawLearning(QPainter& painter, const QRectF& area) const {
   const lab::HeadPicture& head = pictures().head;
   const double floor = head.design.mse;
   const QFontMetricsF metrics(font());
-  const double line = metrics.height();
   const QColor text = palette().color(QPalette::Text);
   double low = floor;
   double high = floor;
@@ -213,7 +213,11 @@ void HeadView::drawLearning(QPainter& painter, const QRectF& area) const {
   // Symbols on a log scale: the fast first descent and the slow approach to the floor both show.
   const auto window = static_cast<double>(head.lms_window);
   const double symbols = std::max(static_cast<double>(head.lms_error.size()) * window, 10.0 * window);
-  const PlotFrame frame(area.adjusted(0, line * 1.3, 0, 0), metrics,
+  const TitleLines title = Title(tr("LMS from zero taps; μ = %1; MSE per %2 symbols; red: MMSE")
+                                     .arg(head.lms_step, 0, 'g', 3)
+                                     .arg(head.lms_window),
+                                 metrics, area);
+  const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
                         Axis{window, symbols, true, tr("symbols")},
                         Axis{std::pow(10.0, std::floor(std::log10(low * 0.8))),
                              std::pow(10.0, std::ceil(std::log10(high * 1.2))), true, tr("MSE")});
@@ -230,10 +234,7 @@ void HeadView::drawLearning(QPainter& painter, const QRectF& area) const {
   painter.drawLine(frame.map(window, floor), frame.map(symbols, floor));
   painter.restore();
   painter.setPen(text);
-  Title(painter, area,
-        tr("LMS from zero taps, μ = %1, per %2 symbols; red: MMSE")
-            .arg(head.lms_step, 0, 'g', 3)
-            .arg(head.lms_window));
+  title.paint(painter, area, Qt::AlignHCenter);
 }
 
 void HeadView::drawSummary(QPainter& painter, const QRectF& area) const {

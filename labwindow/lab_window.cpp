@@ -287,9 +287,9 @@ void LabWindow::buildViews() {
       {tr("Eye diagram"), QRect(1, 0, 1, 1), &LabWindow::makeEye},
       {tr("Trellis"), QRect(0, 1, 1, 1), &LabWindow::makeTrellis},
       {tr("Spectrum"), QRect(1, 1, 1, 1), &LabWindow::makeSpectrum},
-      {tr("BER curve"), QRect(0, 2, 3, 1), &LabWindow::makeBer},
-      {tr("Head and equalizer"), QRect(2, 0, 1, 2), &LabWindow::makeHead},
-      // In a tab only: every view at once must still fit a laptop's screen.
+      {tr("BER curve"), QRect(0, 2, 2, 1), &LabWindow::makeBer},
+      // In a tab only: every view at once must still fit a laptop's screen with its titles whole.
+      {tr("Head and equalizer"), QRect(), &LabWindow::makeHead},
       {tr("Density explorer"), QRect(), &LabWindow::makeExplorer},
   };
   for (const auto& view : kViews) {
