@@ -47,12 +47,9 @@ std::optional<lab::PhysicalSweep> Physical(const BerOptions& options, lab::Targe
   const lab::TargetChoice choice =
       ForOption("--target", [&] { return lab::ParseTargetChoice(options.target); });
   physical.generalized_length = choice.generalized_length;
-  // A generalized target is designed anew at each density, so one sweep has no single target to run.
-  if (choice.generalized())
-    throw UsageError("--target: " + options.target.substr(0, 8) +
-                     " is designed per density and cannot be simulated yet; see its FoM with "
-                     "'vorlund-cli design', or give a fixed target");
-  target = ForOption("--target", [&] { return lab::ParseTarget(options.target); });
+  // A generalized target is designed anew at each point; the sweep holds only its shape.
+  target = choice.generalized() ? lab::GeneralizedTarget(choice.generalized_length)
+                                : ForOption("--target", [&] { return lab::ParseTarget(options.target); });
   return physical;
 }
 
@@ -114,17 +111,21 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
       "With --channel lorentzian the bits are written as transitions read through the head pulse "
       "h(t) = 1 / (1 + (2t / PW50)^2) at each --density, with --jitter and white noise at the head SNR "
       "10 log10(Et / N0), Et = pi PW50 / 4 (then --snr); each point's equalizer and target are the MMSE "
-      "design for its density and SNR (see 'vorlund-cli design'), detected by the Viterbi. Its squared-"
+      "design for its density and SNR (see 'vorlund-cli design'), detected by the Viterbi. --target gpr3 .. "
+      "gpr7 designs each point its own monic target of 3 to 7 coefficients (not with --precoder target), "
+      "which every output gives per point. Its squared-"
       "distance metric assumes white noise; the equalized noise is coloured.",
       {"vorlund-cli ber --snr 2:0.5:14 --out sweep.json",
        "vorlund-cli ber --detector viterbi,threshold --precoder target,off --snr 4,8,12 --format csv",
        "vorlund-cli ber --target \"1 -0.09 -0.68\" --precoder off,nrzi --snr-definition energy --snr 4:1:12",
        "vorlund-cli ber --snr 2:1:12 --min-errors 1e18 --max-bits 1e9 --shard 3/8 --out shard3.json",
-       "vorlund-cli ber --channel lorentzian --density 1:0.5:3 --target epr4 --snr 22 --precoder off"}));
+       "vorlund-cli ber --channel lorentzian --density 1:0.5:3 --target epr4 --snr 22 --precoder off",
+       "vorlund-cli ber --channel lorentzian --density 2.5 --target gpr4 --snr 20:1:24 --precoder off"}));
   command
       ->add_option("--target", options.target,
-                   "pr4, epr4, e2pr4, dicode, or coefficients such as 1,2,0,-2,-1 or \"1 -0.09 -0.68\"")
-      ->type_name("pr4|epr4|e2pr4|dicode|LIST")
+                   "pr4, epr4, e2pr4, dicode, or coefficients such as 1,2,0,-2,-1 or \"1 -0.09 -0.68\"; "
+                   "lorentzian also gpr3 .. gpr7")
+      ->type_name("pr4|epr4|e2pr4|dicode|gprM|LIST")
       ->capture_default_str();
   command->add_option("--detector", options.detectors, "viterbi, threshold or both: viterbi,threshold")
       ->type_name("LIST")

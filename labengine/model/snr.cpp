@@ -77,4 +77,31 @@ double SnrFromSigma(double sigma, SnrDefinition definition, const Target& target
   return SnrDbFromSigma(sigma) + SnrOffsetDb(definition, target);
 }
 
+namespace {
+
+void CheckTransitionEnergy(double transition_energy) {
+  if (!(transition_energy > 0.0) || std::isinf(transition_energy))
+    throw InputError("a transition's energy must be positive and finite");
+}
+
+}  // namespace
+
+double SigmaFromHeadSnr(double head_snr_db, double transition_energy) {
+  CheckTransitionEnergy(transition_energy);
+  if (std::isnan(head_snr_db)) throw InputError("the head SNR is not a number");
+  if (head_snr_db == -HUGE_VAL) throw InputError("the head SNR is minus infinity");
+  if (head_snr_db == HUGE_VAL) return 0.0;
+  const double n0 = transition_energy * std::pow(10.0, -head_snr_db / 10.0);
+  const double sigma = std::sqrt(n0 / 2.0);
+  if (std::isinf(sigma)) throw InputError("a head SNR of " + std::to_string(head_snr_db) + " dB is too low");
+  return sigma;
+}
+
+double HeadSnrFromSigma(double sigma, double transition_energy) {
+  CheckTransitionEnergy(transition_energy);
+  if (!(sigma >= 0.0) || std::isinf(sigma)) throw InputError("a noise sigma must be non-negative and finite");
+  if (sigma == 0.0) return HUGE_VAL;
+  return 10.0 * std::log10(transition_energy / (2.0 * sigma * sigma));
+}
+
 }  // namespace vorlund::lab

@@ -39,4 +39,16 @@ double SnrDbFromSigma(double sigma);
 // Checks an SNR list entry; throws InputError naming the value when it is NaN or infinite.
 void CheckSnrDb(double snr_db);
 
+// The physical channel's SNR, at the head: 10 log10(Et / N0), Et the energy of one transition's response
+// (pi PW50 / 4 for the Lorentzian head), white noise of two-sided density N0 / 2 filtered to the band 1/(2T),
+// so each sample has sigma = sqrt(N0 / 2) with T = 1. Every output names it kHeadSnrName with
+// kHeadSnrFormula.
+inline constexpr std::string_view kHeadSnrName = "head";
+inline constexpr std::string_view kHeadSnrFormula = "10 log10(Et/N0), Et = pi PW50/4, sigma = sqrt(N0/2)";
+
+// sigma of a head SNR (0 for +infinity: no noise) and back; InputError for a NaN or -infinity SNR, one so low
+// that sigma overflows, an energy that is not positive and finite, or a sigma that is negative or not finite.
+double SigmaFromHeadSnr(double head_snr_db, double transition_energy);
+double HeadSnrFromSigma(double sigma, double transition_energy);
+
 }  // namespace vorlund::lab

@@ -8,6 +8,7 @@
 
 #include "labengine/errors.h"
 #include "labengine/model/noise.h"
+#include "labengine/model/snr.h"
 #include "labengine/random/random.h"
 
 namespace vorlund::lab {
@@ -23,19 +24,14 @@ void CheckPhysicalParameters(const PhysicalParameters& parameters) {
   if (parameters.head_snr_db == -HUGE_VAL) throw InputError("the head SNR is minus infinity");
 }
 
-double HeadSnrSigma(double head_snr_db, double density) {
-  if (head_snr_db == HUGE_VAL) return 0.0;
-  const double energy = LorentzianPulse(density).TransitionEnergy();
-  const double n0 = energy * std::pow(10.0, -head_snr_db / 10.0);
-  const double sigma = std::sqrt(n0 / 2.0);
-  if (std::isinf(sigma)) throw InputError("a head SNR of " + std::to_string(head_snr_db) + " dB is too low");
-  return sigma;
+double ChannelSigma(double head_snr_db, double density) {
+  return SigmaFromHeadSnr(head_snr_db, LorentzianPulse(density).TransitionEnergy());
 }
 
 PhysicalChannel::PhysicalChannel(const PhysicalParameters& parameters)
     : parameters_(parameters), pulse_(parameters.density), sigma_(0.0) {
   CheckPhysicalParameters(parameters);
-  sigma_ = HeadSnrSigma(parameters.head_snr_db, parameters.density);
+  sigma_ = ChannelSigma(parameters.head_snr_db, parameters.density);
   for (int m = -kPulseSpan; m <= kPulseSpan; ++m) {
     samples_.push_back(pulse_(m));
     offsets_[PulseIndex(m)] = m;

@@ -20,7 +20,8 @@ namespace vorlund::lab {
 //   alternating sum stays below 0.3 % of the peak);
 // - w_n white Gaussian, variance N0 / (2T) (white noise of two-sided density N0/2 through the filter),
 //   from stream kNoiseStream of (seed, chunk).
-// The head SNR is 10 log10(Et / N0), Et = pi PW50 / 4 (pulse.h), so it does not change with density.
+// The head SNR is model/snr.h's (SigmaFromHeadSnr) with Et = pi PW50 / 4 (pulse.h), so it does not change
+// with density.
 inline constexpr int kPulseSpan = 32;
 inline constexpr double kMaxJitter = 0.5;
 
@@ -33,7 +34,7 @@ constexpr std::size_t PulseIndex(int m) {
 struct PhysicalParameters {
   double density = 1.0;       // Dc = PW50 / T
   double jitter = 0.0;        // sigma_j / T
-  double head_snr_db = 24.0;  // 10 log10(Et / N0); +infinity for no noise
+  double head_snr_db = 24.0;  // kHeadSnrFormula (model/snr.h); +infinity for no noise
   friend bool operator==(const PhysicalParameters&, const PhysicalParameters&) = default;
 };
 
@@ -41,8 +42,8 @@ struct PhysicalParameters {
 // NaN or above kMaxJitter, head SNR NaN or -infinity.
 void CheckPhysicalParameters(const PhysicalParameters& parameters);
 
-// The noise samples' standard deviation: sqrt(N0 / 2) with N0 = Et / 10^(head_snr_db / 10), T = 1.
-double HeadSnrSigma(double head_snr_db, double density);
+// The noise samples' standard deviation at this head SNR and density (SigmaFromHeadSnr of the pulse's Et).
+double ChannelSigma(double head_snr_db, double density);
 
 class PhysicalChannel {
  public:

@@ -6,17 +6,20 @@
 #include <string>
 
 #include "labengine/errors.h"
+#include "labengine/model/snr.h"
 
 namespace vorlund::lab {
 
 namespace {
 
-constexpr const char* kDefinitions[] = {
-    "head SNR = 10 log10(Et / N0), Et = pi PW50 / 4 the energy of one transition's response",
-    "MSE = E[(z_k - sum_j g_j x_{k-d-j})^2] for equiprobable +-1 symbols, from the channel's statistics "
-    "(no simulation)",
-    "detector SNR = 10 log10(sum g_j^2 / MSE); FoM = 10 log10(d2min / (4 MSE)), d2min of g for +-1 symbols",
-};
+std::vector<std::string> Definitions() {
+  return {
+      "head SNR = " + std::string(kHeadSnrFormula) + ", Et the energy of one transition's response",
+      "MSE = E[(z_k - sum_j g_j x_{k-d-j})^2] for equiprobable +-1 symbols, from the channel's statistics "
+      "(no simulation)",
+      "detector SNR = 10 log10(sum g_j^2 / MSE); FoM = 10 log10(d2min / (4 MSE)), d2min of g for +-1 symbols",
+  };
+}
 
 std::string Number(double value, const char* format = "%.6g") {
   char text[32];
@@ -40,7 +43,7 @@ std::string Optional(const std::optional<double>& value, const char* format, con
 
 std::string Text(const DesignTableParameters& parameters, const std::vector<DesignRow>& rows) {
   std::string text;
-  for (const char* line : kDefinitions) text += std::string("# ") + line + "\n";
+  for (const std::string& line : Definitions()) text += "# " + line + "\n";
   text += "# rate " + Number(parameters.rate) + ", head SNR " + Number(parameters.head_snr_db) +
           " dB, jitter " + Number(parameters.jitter) + " T, " + std::to_string(parameters.equalizer_taps) +
           " equalizer taps\n";
@@ -78,7 +81,7 @@ std::string Csv(const std::vector<DesignRow>& rows) {
 std::string Json(const DesignTableParameters& parameters, const std::vector<DesignRow>& rows) {
   using nlohmann::json;
   json definitions = json::array();
-  for (const char* line : kDefinitions) definitions.push_back(line);
+  for (const std::string& line : Definitions()) definitions.push_back(line);
   json out = {{"definitions", definitions},
               {"rate", parameters.rate},
               {"head_snr_db", parameters.head_snr_db},

@@ -1,6 +1,5 @@
 #include "labengine/physical/symbols.h"
 
-#include <cmath>
 #include <vector>
 
 #include "labengine/errors.h"
@@ -8,8 +7,6 @@
 namespace vorlund::lab {
 
 Target BitTarget(std::span<const double> symbol_target, const std::string& name) {
-  for (const double g : symbol_target)
-    if (g != std::round(g)) throw InputError("the detector takes integer targets only, not " + name);
   return MakeTarget({symbol_target.begin(), symbol_target.end()}, name);
 }
 

@@ -15,7 +15,8 @@ inline double BitSample(double equalized, double target_sum) {
   return (equalized + target_sum) / 2.0;
 }
 
-// The trellis target on bits for a target g on symbols; InputError when the engine's targets cannot hold g.
+// The trellis target on bits for a target g on symbols: g itself (real coefficients too); InputError when
+// the engine's targets cannot hold g (MakeTarget).
 Target BitTarget(std::span<const double> symbol_target, const std::string& name);
 
 }  // namespace vorlund::lab

@@ -86,7 +86,6 @@ json ParametersToJson(const SweepParameters& p) {
   return parameters;
 }
 
-constexpr const char* kHeadSnr = "head SNR 10 log10(Et / N0), Et = pi PW50 / 4";
 constexpr const char* kWhiteMetric =
     "the Viterbi's squared-distance metric assumes white noise; the equalized noise is coloured";
 
@@ -97,7 +96,8 @@ json PhysicalToJson(const PhysicalSweep& physical) {
           {"jitter", physical.jitter},
           {"equalizer_taps", physical.equalizer_taps},
           {"generalized_length", physical.generalized_length},
-          {"snr", kHeadSnr},
+          {"snr_definition", kHeadSnrName},
+          {"snr_formula", kHeadSnrFormula},
           {"detector_metric", kWhiteMetric}};
 }
 
@@ -116,7 +116,26 @@ json HistogramToJson(const EventHistogram& histogram) {
           {"longest_pattern", kMaxHistogramPatternLength}};
 }
 
-json PointToJson(const PointResult& point, bool physical, const DistanceResult& distance) {
+// The target a point ran on: its own, or for a point built without one, the sweep's.
+const Target& TargetOf(const SweepResult& result, const PointResult& point) {
+  return point.target.coefficients.empty() ? result.parameters.target : point.target;
+}
+
+// d2min of each point's target, searched once per distinct target.
+class PointDistances {
+ public:
+  const DistanceResult& Of(const Target& target) {
+    auto found = found_.find(target.coefficients);
+    if (found == found_.end()) found = found_.emplace(target.coefficients, MinimumDistance(target)).first;
+    return found->second;
+  }
+
+ private:
+  std::map<std::vector<double>, DistanceResult> found_;
+};
+
+json PointToJson(const PointResult& point, const Target& target, bool physical,
+                 const DistanceResult& distance) {
   const Interval interval = point.confidence();
   json examples = json::array();
   for (const ErrorEvent& e : point.examples)
@@ -140,7 +159,10 @@ json PointToJson(const PointResult& point, bool physical, const DistanceResult& 
             {"end", PointEndName(point.end)},
             {"histogram", HistogramToJson(point.histogram)},
             {"examples", examples}};
-  if (physical) j["user_density"] = point.user_density;
+  if (physical) {
+    j["user_density"] = point.user_density;
+    j["target_coefficients"] = Numbers(target.coefficients);
+  }
   return j;
 }
 
@@ -345,6 +367,27 @@ PointEnd ParseEnd(const std::string& name) {
   throw InputError("is \"" + name + "\", not error-target, bit-limit or stopped");
 }
 
+// A physical point's designed target; results written before points recorded one ran the sweep's fixed
+// target, as a fixed target's points still must.
+Target ReadPointTarget(const Reader& j, const SweepParameters& p) {
+  const int length = p.physical ? p.physical->generalized_length : 0;
+  if (!p.physical || (length == 0 && !j.Has("target_coefficients"))) return p.target;
+  const Reader field = j["target_coefficients"];
+  std::vector<double> coefficients;
+  for (const Reader& c : field.Items(kMaxMemory + 1)) coefficients.push_back(c.Number());
+  Target target;
+  try {
+    target = MakeTarget(coefficients, p.target.name);
+  } catch (const InputError& error) {
+    field.Fail(error.what());
+  }
+  if (length == 0 && target.coefficients != p.target.coefficients) field.Fail("is not the sweep's target");
+  if (length > 0 &&
+      (target.coefficients.size() != static_cast<std::size_t>(length) || target.coefficients.front() != 1.0))
+    field.Fail("is not a monic target of " + std::to_string(length) + " coefficients");
+  return target;
+}
+
 PointResult ReadPoint(const Reader& j, const SweepParameters& p, std::size_t index, const ShardSpan& span,
                       bool partial, int version) {
   PointResult point;
@@ -357,6 +400,7 @@ PointResult ReadPoint(const Reader& j, const SweepParameters& p, std::size_t ind
            (p.physical ? "density " + NumberText(plan.user_density) + ", " : std::string()) +
            VariantName(plan.variant) + ")");
   point.sigma = PointSigma(p, plan);  // from the plan, not from the file
+  point.target = ReadPointTarget(j, p);
   point.chunks = j["chunks"].Count(span.chunks);
   point.bits = j["bits"].Count(span.bits);
   if (point.bits < point.chunks || point.bits > point.chunks * p.chunk_bits)
@@ -428,19 +472,26 @@ std::string_view PointEndName(PointEnd end) {
 }
 
 std::string ResultsJson(const SweepResult& result) {
-  const DistanceResult distance = MinimumDistance(result.parameters.target);
+  PointDistances distances;
+  const DistanceResult& distance = distances.Of(result.parameters.target);
   json shards = json::array();
   for (const Shard& shard : result.shards) shards.push_back(FormatShard(shard));
   json points = json::array();
-  for (const PointResult& point : result.points)
-    points.push_back(PointToJson(point, result.parameters.physical.has_value(), distance));
-  const json document = {{"format", kResultsFormat},
-                         {"version", kResultsVersion},
-                         {"parameters", ParametersToJson(result.parameters)},
-                         {"shards", shards},
-                         {"partial", result.partial},
-                         {"distance", DistanceToJson(result.parameters, distance)},
-                         {"points", points}};
+  for (const PointResult& point : result.points) {
+    const Target& target = TargetOf(result, point);
+    points.push_back(
+        PointToJson(point, target, result.parameters.physical.has_value(), distances.Of(target)));
+  }
+  // A generalized target's shape has no distance of its own; its points' targets carry theirs.
+  const bool generalized = result.parameters.physical && result.parameters.physical->generalized_length > 0;
+  const json document = {
+      {"format", kResultsFormat},
+      {"version", kResultsVersion},
+      {"parameters", ParametersToJson(result.parameters)},
+      {"shards", shards},
+      {"partial", result.partial},
+      {"distance", generalized ? json::array() : DistanceToJson(result.parameters, distance)},
+      {"points", points}};
   return document.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
@@ -449,19 +500,21 @@ std::string ResultsCsv(std::span<const SweepResult> results) {
       "target,coefficients,detector,precoder,snr_db,snr_definition,sigma,bits,bit_errors,events,"
       "bit_errors_per_event,ber,ci95_lower,ci95_upper,interval_method,d2min,d2min_searched_length,"
       "frequent_events,end,shards,channel,user_density,partial\n";
+  PointDistances distances;
   for (const SweepResult& result : results) {
-    const DistanceResult distance = MinimumDistance(result.parameters.target);
     const std::string definition = result.parameters.physical
-                                       ? "head"
+                                       ? std::string(kHeadSnrName)
                                        : std::string(SnrDefinitionName(result.parameters.snr_definition));
     const std::string shards = ShardsText(result);
     for (const PointResult& point : result.points) {
+      const Target& target = TargetOf(result, point);
+      const DistanceResult& distance = distances.Of(target);
       const Interval interval = point.confidence();
       std::string events;
       for (const auto& [pattern, count] : point.histogram.MostFrequent(kFrequentEvents))
         events += (events.empty() ? "" : " ") + pattern + ':' + std::to_string(count);
       const std::string fields[] = {CsvField(result.parameters.target.name),
-                                    CsvField(FormatCoefficients(result.parameters.target)),
+                                    CsvField(FormatCoefficients(target)),
                                     std::string(DetectorName(point.variant.detector)),
                                     std::string(PrecoderName(point.variant.precoder)),
                                     NumberText(point.snr_db),
@@ -572,6 +625,10 @@ void ResultsMerge::Add(const std::string& name, const SweepResult& part) {
     if (piece.snr_db != sum_.points[i].snr_db || piece.variant != sum_.points[i].variant ||
         piece.user_density != sum_.points[i].user_density)
       fail("point " + std::to_string(i + 1) + " is not the plan's");
+    if (holders_[i] == 0)
+      sum_.points[i].target = piece.target;
+    else if (piece.target != sum_.points[i].target)
+      fail("point " + std::to_string(i + 1) + "'s target differs from " + first_name_ + "'s");
     AddPoint(sum_.points[i], piece);
     ++holders_[i];
     if (piece.end == PointEnd::kErrorTarget) reached_[i] = true;

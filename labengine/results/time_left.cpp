@@ -87,7 +87,11 @@ SweepEstimate TimeLeft::Update(const SweepProgress& progress) {
   }
 
   SweepEstimate estimate;
-  estimate.fraction = busy_done + busy_left > 0.0 ? busy_done / (busy_done + busy_left) : 0.0;
+  // Held where it was when more work turns up, until the work done catches up: a bar that runs back reads
+  // as lost work.
+  const double fraction = busy_done + busy_left > 0.0 ? busy_done / (busy_done + busy_left) : 0.0;
+  shown_fraction_ = std::max(shown_fraction_, fraction);
+  estimate.fraction = shown_fraction_;
   if (busy_done <= 0.0) {
     estimate.seconds_left = std::numeric_limits<double>::quiet_NaN();
     return estimate;

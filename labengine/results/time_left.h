@@ -20,7 +20,7 @@ struct SweepEstimate {
 // its zero count bounds, one not started from the points below it in SNR), and priced at the point's own
 // worker time per chunk, measured after the first chunks it was seen with so that a slow start does not
 // weigh on it. Worker time turns into wall time at the rate the workers have been summing since the first
-// report.
+// report. The fraction never goes back: when more work turns up it stays until the work done catches up.
 class TimeLeft {
  public:
   using Clock = std::function<double()>;  // seconds from any fixed moment
@@ -44,6 +44,7 @@ class TimeLeft {
   double started_;
   std::optional<Rate> first_rate_;               // time and worker time at the first report with some
   std::vector<std::optional<Seen>> first_seen_;  // per point, at the first report with its chunks
+  double shown_fraction_ = 0.0;
 };
 
 }  // namespace vorlund::lab

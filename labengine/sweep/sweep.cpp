@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "labengine/errors.h"
@@ -17,6 +18,7 @@
 #include "labengine/model/noise.h"
 #include "labengine/model/snr.h"
 #include "labengine/physical/channel.h"
+#include "labengine/physical/symbols.h"
 #include "labengine/random/random.h"
 
 namespace vorlund::lab {
@@ -125,6 +127,11 @@ class SweepPool {
     }
     room_.notify_all();
     return true;
+  }
+
+  // Point i's target, from its chain on the physical channel.
+  const Target& PointTarget(std::size_t i) const {
+    return points_[i].chain ? points_[i].chain->detector_target() : parameters_.target;
   }
 
   // Point i needs no more chunks.
@@ -236,8 +243,6 @@ void CheckSweepParameters(const SweepParameters& parameters) {
   const PhysicalSweep& physical = *parameters.physical;
   if (physical.user_densities.empty()) throw InputError("the sweep has no densities");
   if (!(physical.rate > 0.0 && physical.rate <= 1.0)) throw InputError("the code rate must lie in (0, 1]");
-  if (physical.generalized_length != 0)
-    throw InputError("the detector cannot take generalized targets yet: their coefficients are not integers");
   for (const Variant& variant : parameters.variants)
     if (variant.detector != DetectorKind::kViterbi)
       throw InputError("the physical channel is detected by the Viterbi only");
@@ -245,6 +250,18 @@ void CheckSweepParameters(const SweepParameters& parameters) {
     if (std::isnan(density)) throw InputError("a density is not a number");
     if (density <= 0.0) throw InputError("a density must be positive");
     CheckDesignParameters(PointDesign(parameters, {parameters.snr_db.front(), density, Variant{}}));
+  }
+  // The design has checked a positive generalized length.
+  if (physical.generalized_length < 0) throw InputError("a generalized target has 3 to 7 coefficients");
+  if (physical.generalized_length != 0) {
+    if (parameters.target != GeneralizedTarget(physical.generalized_length))
+      throw InputError("a sweep with a generalized target holds " +
+                       GeneralizedTarget(physical.generalized_length).name + " as its target, not " +
+                       parameters.target.name);
+    for (const Variant& variant : parameters.variants)
+      if (variant.precoder == Precoder::kTarget)
+        throw InputError(
+            "the target precoder needs integer coefficients; a generalized target's are designed");
   }
 }
 
@@ -265,7 +282,7 @@ PlannedPoint PlanOf(const SweepParameters& parameters, std::size_t index) {
 }
 
 double PointSigma(const SweepParameters& parameters, const PlannedPoint& point) {
-  if (parameters.physical) return HeadSnrSigma(point.snr_db, point.user_density / parameters.physical->rate);
+  if (parameters.physical) return ChannelSigma(point.snr_db, point.user_density / parameters.physical->rate);
   return SigmaFromSnr(point.snr_db, parameters.snr_definition, parameters.target);
 }
 
@@ -280,6 +297,18 @@ DesignParameters PointDesign(const SweepParameters& parameters, const PlannedPoi
           .equalizer_taps = physical.equalizer_taps,
           .target = std::move(target),
           .delay = std::nullopt};
+}
+
+Target GeneralizedTarget(int length) {
+  std::vector<double> coefficients(static_cast<std::size_t>(std::max(length, 1)), 0.0);
+  coefficients.front() = 1.0;
+  return MakeTarget(std::move(coefficients), "gpr" + std::to_string(length));
+}
+
+Target PointTarget(const SweepParameters& parameters, const PlannedPoint& point) {
+  if (!parameters.physical) return parameters.target;
+  const DesignParameters design = PointDesign(parameters, point);
+  return BitTarget(DesignEqualizer(design).target, design.target.name);
 }
 
 std::uint64_t TotalChunks(const SweepParameters& parameters) {
@@ -468,6 +497,7 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
     progress.points[i].done = true;
   };
   SweepPool pool(parameters, range, threads);
+  for (std::size_t i = 0; i < points.size(); ++i) points[i].target = pool.PointTarget(i);
   for (std::size_t i = 0; i < points.size(); ++i)
     if (range_chunks == 0) finish(i, PointEnd::kBitLimit);
   std::vector<std::vector<ReadyChunk>> ready;

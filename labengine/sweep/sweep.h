@@ -35,9 +35,11 @@ inline constexpr std::uint64_t kMaxChunkBits = 1 << 22;  // bounds a thread's Vi
 // events are what makes a BER's interval narrow (errors come in bursts), so a point that should be known
 // to a stated width stops on events; min_events = 1 stops on bit errors alone.
 //
-// On the physical channel (physical set) every SNR is a head SNR (physical/channel.h) and each point is also
-// at one user density; the point's equalizer and target are designed for its density and SNR
-// (physical/design.h) and the chunk runs the PhysicalChain with the stream of (seed, chunk index).
+// On the physical channel (physical set) every SNR is a head SNR (model/snr.h) and each point is also at one
+// user density; the point's equalizer and target are designed for its density and SNR (physical/design.h)
+// and the chunk runs the PhysicalChain with the stream of (seed, chunk index). A fixed target is the same at
+// every point; a generalized one (generalized_length M, the sweep's target GeneralizedTarget(M)) is each
+// point's own (PointTarget).
 struct PhysicalSweep {
   std::vector<double> user_densities;  // the channel runs at Dc = Du / rate
   double rate = 1.0;
@@ -77,11 +79,19 @@ double PointSigma(const SweepParameters& parameters, const PlannedPoint& point);
 // The design of a point on the physical channel.
 DesignParameters PointDesign(const SweepParameters& parameters, const PlannedPoint& point);
 
+// What a sweep with a generalized target of length M holds as its target: "gprM", 1 followed by M - 1 zeros,
+// the monic shape the design fills in. Its coefficients are no point's; each point has its own.
+Target GeneralizedTarget(int length);
+
+// The target a point's Viterbi runs on bits: the sweep's on the ideal channel, on the physical one the
+// target designed for the point (PointDesign) mapped to bits by BitTarget. Designs on the physical channel.
+Target PointTarget(const SweepParameters& parameters, const PlannedPoint& point);
+
 // Throws InputError, before anything runs, for: a target breaking its invariants, no SNRs, an SNR NaN or
 // infinite, no variants, a variant that does not fit the target, min_errors < 1, min_events < 1,
 // max_bits < 1, chunk_bits outside [1, kMaxChunkBits]; on the physical channel also a density, jitter, rate
-// or tap count the design refuses, no densities, a detector other than the Viterbi, and generalized targets
-// (which the engine's integer trellis targets cannot hold yet).
+// or tap count the design refuses, no densities, a detector other than the Viterbi, and with a generalized
+// target a sweep target other than GeneralizedTarget(M) or the target precoder (which needs integers).
 void CheckSweepParameters(const SweepParameters& parameters);
 
 std::uint64_t TotalChunks(const SweepParameters& parameters);  // ceil(max_bits / chunk_bits)
@@ -133,6 +143,7 @@ struct PointResult {
   double sigma = 0.0;         // PointSigma
   double user_density = 0.0;  // physical channel only
   Variant variant;
+  Target target;  // PointTarget: what its Viterbi ran on
   std::uint64_t bits = 0;
   std::uint64_t bit_errors = 0;
   std::uint64_t event_error_squares = 0;  // sum over its events of (bit errors in the event)^2

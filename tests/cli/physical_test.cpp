@@ -56,8 +56,9 @@ TEST(BerOnTheLorentzianChannel, RefusesBadInputInOneLineNamingTheProblem) {
       {{"--density", "2", "--equalizer", "0"}, "0 taps"},
       {{"--density", "2", "--equalizer", "256"}, "256 taps"},
       {{"--density", "2", "--target", "gpr2"}, "gpr2"},
-      // Once a crash: the variants were checked against the empty target a generalized choice left.
-      {{"--density", "2", "--target", "gpr4"}, "--target: gpr4 is designed per density"},
+      {{"--density", "2", "--target", "gpr8"}, "gpr8"},
+      // The default precoder is the target's, which a designed real target cannot have.
+      {{"--density", "2", "--target", "gpr4"}, "the target precoder needs integer coefficients"},
       {{"--density", "2", "--target", "1,0,0,0,0,0,0,1"}, "too long"},
       {{"--density", "2", "--detector", "threshold"}, "Viterbi only"},
   };
@@ -84,6 +85,24 @@ TEST(BerOnTheLorentzianChannel, SaysTheMetricAssumesWhiteNoise) {
   EXPECT_NE(run.err.find("assumes white noise"), std::string::npos) << run.err;
   EXPECT_NE(run.out.find(",lorentzian,1,no\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(",lorentzian,2,no\n"), std::string::npos) << run.out;
+}
+
+TEST(BerOnTheLorentzianChannel, AGeneralizedTargetGivesEachPointItsOwnCoefficients) {
+  const ProgramRun run =
+      RunProgram(VORLUND_CLI,
+                 {"ber", "--channel", "lorentzian", "--density", "1.5,2.5", "--target", "gpr3", "--snr", "20",
+                  "--precoder", "off", "--max-bits", "5000", "--format", "json", "--quiet"},
+                 ".");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json.at("parameters").at("target").at("name"), "gpr3");
+  const auto& points = json.at("points");
+  ASSERT_EQ(points.size(), 2u);
+  const auto& low = points[0].at("target_coefficients");
+  const auto& high = points[1].at("target_coefficients");
+  ASSERT_EQ(low.size(), 3u);
+  EXPECT_EQ(low[0].get<double>(), 1.0);
+  EXPECT_NE(low, high);
 }
 
 TEST(DesignCommand, HelpShowsExamples) {

@@ -16,6 +16,7 @@ inline void ExpectSameCounts(const SweepResult& a, const SweepResult& b) {
     SCOPED_TRACE(i);
     EXPECT_EQ(a.points[i].user_density, b.points[i].user_density);
     EXPECT_EQ(a.points[i].sigma, b.points[i].sigma);
+    EXPECT_EQ(a.points[i].target, b.points[i].target);
     EXPECT_EQ(a.points[i].bits, b.points[i].bits);
     EXPECT_EQ(a.points[i].bit_errors, b.points[i].bit_errors);
     EXPECT_EQ(a.points[i].chunks, b.points[i].chunks);

@@ -50,6 +50,28 @@ TEST(SnrTest, UnitIsTheOldConventionBitForBit) {
     EXPECT_EQ(SigmaFromSnr(snr_db, SnrDefinition::kUnit, Pr4()), SigmaFromSnrDb(snr_db));
 }
 
+// sigma = sqrt(N0 / 2), N0 = Et / 10^(SNR / 10), written out for the Lorentzian head at Dc = 2.5.
+TEST(SnrTest, HeadSnrGivesItsFormulasSigma) {
+  const double energy = 3.14159265358979 * 2.5 / 4.0;
+  struct Case {
+    double snr_db;
+    double sigma;
+  };
+  const Case cases[] = {
+      {24.0, std::sqrt(energy / std::pow(10.0, 2.4) / 2.0)},
+      {0.0, std::sqrt(energy / 2.0)},
+      {10.0 * std::log10(energy / 2.0), 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.snr_db);
+    EXPECT_NEAR(SigmaFromHeadSnr(c.snr_db, energy), c.sigma, 1e-12);
+    EXPECT_NEAR(HeadSnrFromSigma(c.sigma, energy), c.snr_db, 1e-9);
+  }
+  const double infinity = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(SigmaFromHeadSnr(infinity, energy), 0.0);
+  EXPECT_EQ(HeadSnrFromSigma(0.0, energy), infinity);
+}
+
 TEST(SnrTest, RefusesWhatIsNoSnrNamingTheProblem) {
   for (const SnrDefinition definition : kSnrDefinitions)
     EXPECT_EQ(ParseSnrDefinition(SnrDefinitionName(definition)), definition);
@@ -64,6 +86,11 @@ TEST(SnrTest, RefusesWhatIsNoSnrNamingTheProblem) {
        "infinite"},
       {[] { (void)SigmaFromSnr(-7000.0, SnrDefinition::kUnit, Pr4()); }, "too low"},
       {[] { (void)SnrFromSigma(0.0, SnrDefinition::kUnit, Pr4()); }, "positive"},
+      {[] { (void)SigmaFromHeadSnr(std::nan(""), 1.0); }, "not a number"},
+      {[] { (void)SigmaFromHeadSnr(-std::numeric_limits<double>::infinity(), 1.0); }, "minus infinity"},
+      {[] { (void)SigmaFromHeadSnr(-7000.0, 1.0); }, "too low"},
+      {[] { (void)SigmaFromHeadSnr(24.0, 0.0); }, "energy"},
+      {[] { (void)HeadSnrFromSigma(-1.0, 1.0); }, "non-negative"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);

@@ -93,11 +93,14 @@ TEST(TimeLeftTest, WithinAFactorTwoOfTheTruthFromATenthOn) {
     const double total = reports.back().seconds;
     double now = 0.0;
     TimeLeft estimate([&now] { return now; });
+    double shown = 0.0;
     for (const Report& report : reports) {
       now = report.seconds;
       const SweepEstimate seen = estimate.Update(report.progress);
-      EXPECT_GE(seen.fraction, 0.0);
+      // A bar that runs back reads as lost work.
+      EXPECT_GE(seen.fraction, shown) << now;
       EXPECT_LE(seen.fraction, 1.0);
+      shown = seen.fraction;
       const double truth = total - now;
       if (now < 0.1 * total) continue;
       SCOPED_TRACE(now);
