@@ -148,9 +148,31 @@ void BM_SweepPoint(benchmark::State& state) {
 }
 BENCHMARK(BM_SweepPoint)->ArgName("threads")->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The heap a whole sweep needs at its peak, on two threads, beyond what was live before it.
+// A 10^8-bit point on one thread at a noisy, a middling and a quiet SNR (BER near 0.28, 8e-3 and 0): what
+// counting errors and events costs on top of the chain. Process CPU time: a worker thread does the work.
+void BM_SweepPointAt(benchmark::State& state) {
+  vorlund::lab::SweepParameters parameters = PointOfBits(100'000'000);
+  parameters.snr_db = {static_cast<double>(state.range(0))};
+  vorlund::lab::SweepControl control;
+  control.threads = 1;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(vorlund::lab::RunSweep(parameters, {}, control).points[0].bit_errors);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * parameters.max_bits));
+}
+BENCHMARK(BM_SweepPointAt)
+    ->ArgName("snr_db")
+    ->Arg(3)
+    ->Arg(12)
+    ->Arg(30)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The heap a whole sweep needs at its peak, on two threads, beyond what was live before it (counted by the
+// replaced operator new, support/counting_new.h), at 3 dB, where every chunk has thousands of events. The
+// 10^10-bit row takes minutes: scripts/bench.sh leaves it out and runs it alone with --huge-point.
 void BM_SweepMemory(benchmark::State& state) {
-  const vorlund::lab::SweepParameters parameters = PointOfBits(static_cast<std::uint64_t>(state.range(0)));
+  vorlund::lab::SweepParameters parameters = PointOfBits(static_cast<std::uint64_t>(state.range(0)));
+  parameters.snr_db = {3.0};
   vorlund::lab::SweepControl control;
   control.threads = 2;
   double peak = 0;
@@ -163,7 +185,12 @@ void BM_SweepMemory(benchmark::State& state) {
   state.counters["peak_heap_bytes"] = peak;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * parameters.max_bits));
 }
-BENCHMARK(BM_SweepMemory)->ArgName("bits")->Arg(10'000'000)->Arg(100'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepMemory)
+    ->ArgName("bits")
+    ->Arg(10'000'000)
+    ->Arg(100'000'000)
+    ->Arg(10'000'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 // A low-SNR sweep (16 points, 0 to 7.5 dB, PR4, default options, two threads) against computing only the
 // chunks it reports: its wall time over that is what the scheduling costs (look-ahead past a point's end,

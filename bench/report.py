@@ -33,6 +33,12 @@ ENGINE_FIGURES = [
     ("Gaussian noise per sample", "BM_LaneNormals", "BM_StdNormal", "per item", 10.0),
     ("sweep point, two threads against one", "BM_SweepPoint/threads:2/real_time", "BM_SweepPoint/threads:1/real_time",
      "wall time", 1.8),
+    # A noisy and a middling point's counting of errors and events against a quiet point: at most 3 and
+    # 1.3 times its time.
+    ("sweep point of 10^8 bits, one thread, 3 dB against 30 dB", "BM_SweepPointAt/snr_db:3/process_time",
+     "BM_SweepPointAt/snr_db:30/process_time", "per item", 1 / 3),
+    ("sweep point of 10^8 bits, one thread, 12 dB against 30 dB", "BM_SweepPointAt/snr_db:12/process_time",
+     "BM_SweepPointAt/snr_db:30/process_time", "per item", 1 / 1.3),
     # Goal: a real-valued target's chain at most 1.3 times an integer one of the same memory, both through
     # the code for any target.
     ("real-valued target's chain per data bit against an integer one, memory 2", "BM_LanesRealMemory2Chain",
@@ -54,9 +60,10 @@ ENGINE_BUDGETS = [
     ("one design at one density, GPR5, 21 taps", "BM_DesignGpr5", 10e6),
 ]
 
-# Peak heap of a sweep at two bit counts: the ratio of the peaks should be 1 (no per-bit storage).
-ENGINE_MEMORY = ("peak heap of a sweep, 10^8 against 10^7 bits", "BM_SweepMemory/bits:100000000",
-              "BM_SweepMemory/bits:10000000", "peak_heap_bytes", 1.1)
+# Peak heap of a sweep at 3 dB at two bit counts: the ratio of the peaks should be near 1 (no per-bit
+# storage; the look-ahead's chunks in flight vary with timing).
+ENGINE_MEMORY = ("peak heap of a sweep at 3 dB, 10^8 against 10^7 bits", "BM_SweepMemory/bits:100000000",
+              "BM_SweepMemory/bits:10000000", "peak_heap_bytes", 1.3)
 
 # The lab window's update after one SNR slider step, against the fixed budget of one 60 Hz frame.
 FRAME_NS = 1e9 / 60

@@ -2,8 +2,17 @@
 # Installs what is missing, builds the release preset and measures every figure against its baseline in
 # the same run, then prints the table of ratios and goals. Results: build/release/bench-results/.
 #   --tail [N]  instead checks the lab engine's Gaussian tail on N normals (default 1e10); not part of CI.
+#   --huge-point  instead measures the peak heap of one 10^10-bit sweep point at 3 dB (minutes); not in CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The row the whole run leaves out.
+huge_point='BM_SweepMemory/bits:10000000000$'
+if [ "${1:-}" = "--huge-point" ]; then
+  bash scripts/setup.sh --test
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target vorlund_labengine_bench
+  exec build/release/bench/vorlund_labengine_bench --benchmark_filter="$huge_point"
+fi
 if [ "${1:-}" = "--tail" ]; then
   bash scripts/setup.sh --test
   cmake --preset release >/dev/null
@@ -29,7 +38,8 @@ build/release/bench/vorlund_bench --benchmark_repetitions=40 --benchmark_min_tim
   --benchmark_out="$out/micro.json" --benchmark_out_format=json
 
 echo "== channel lab engine =="
-build/release/bench/vorlund_labengine_bench --benchmark_repetitions=15 --benchmark_min_time=0.2 \
+build/release/bench/vorlund_labengine_bench --benchmark_filter="-$huge_point" \
+  --benchmark_repetitions=15 --benchmark_min_time=0.2 \
   --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
   --benchmark_out="$out/labengine.json" --benchmark_out_format=json
 

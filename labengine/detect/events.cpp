@@ -86,57 +86,84 @@ std::vector<ErrorEvent> FindErrorEvents(std::span<const std::uint8_t> truth,
   return events;
 }
 
+namespace {
+
+// The events of errors given in increasing position, as FindErrorEvents groups them.
+class EventCounter {
+ public:
+  EventCounter(int gap, std::uint64_t offset, EventHistogram& histogram, std::vector<ErrorEvent>& examples,
+               std::size_t keep)
+      : farthest_(static_cast<std::size_t>(gap) + 1),
+        offset_(offset),
+        histogram_(histogram),
+        examples_(examples),
+        keep_(keep) {}
+
+  // A wrong bit at k, decided 1 where the truth is 0 (up) or the other way.
+  void Error(std::size_t k, bool up) {
+    const std::uint64_t digit = up ? 1 : 2;
+    ++tally_.bit_errors;
+    // An event ends at an error more than gap + 1 bits after the one before it.
+    if (open_ && k - last_ > farthest_) Close();
+    if (!open_) {
+      open_ = true;
+      start_ = k;
+      digits_ = digit;
+      errors_ = 1;
+      example_ = examples_.size() < keep_;
+      if (example_) examples_.push_back({offset_ + k, {Entry(digit)}});
+    } else {
+      if (k - start_ < static_cast<std::size_t>(kLongest)) digits_ = digits_ * kPowersOf3[k - last_] + digit;
+      ++errors_;
+      if (example_) {
+        std::vector<std::int8_t>& pattern = examples_.back().pattern;
+        pattern.insert(pattern.end(), k - last_ - 1, std::int8_t{0});
+        pattern.push_back(Entry(digit));
+      }
+    }
+    last_ = k;
+  }
+
+  ErrorTally Finish() {
+    if (open_) Close();
+    return tally_;
+  }
+
+ private:
+  void Close() {
+    const std::size_t length = last_ - start_ + 1;
+    if (length <= static_cast<std::size_t>(kLongest)) {
+      histogram_.AddCode(CodeOfDigits(digits_, length));
+    } else {
+      ++histogram_.longer_events;
+      ++histogram_.events;
+    }
+    tally_.event_error_squares += errors_ * errors_;
+    open_ = false;
+  }
+
+  std::size_t farthest_;
+  std::uint64_t offset_;
+  EventHistogram& histogram_;
+  std::vector<ErrorEvent>& examples_;
+  std::size_t keep_;
+  ErrorTally tally_;
+  bool open_ = false;
+  std::size_t start_ = 0;
+  std::size_t last_ = 0;
+  std::uint64_t digits_ = 0;  // of the open event, while it is at most kLongest bits long
+  std::uint64_t errors_ = 0;
+  bool example_ = false;  // the open event is examples_.back()
+};
+
+}  // namespace
+
 ErrorTally CountErrorEvents(std::span<const std::uint8_t> truth, std::span<const std::uint8_t> decided,
                             int gap, std::uint64_t offset, EventHistogram& histogram,
                             std::vector<ErrorEvent>& examples, std::size_t keep) {
   if (truth.size() != decided.size()) throw InputError("decisions and truth differ in length");
   if (gap < 0) throw InputError("an error event's gap cannot be negative");
-  ErrorTally tally;
-  // An event ends at an error more than gap + 1 bits after the one before it.
-  const std::size_t farthest = static_cast<std::size_t>(gap) + 1;
-  bool open = false;
-  std::size_t start = 0;
-  std::size_t last = 0;
-  std::uint64_t digits = 0;  // of the open event, while it is at most kLongest bits long
-  std::uint64_t errors = 0;
-  bool example = false;  // the open event is examples.back()
-
-  const auto close = [&] {
-    const std::size_t length = last - start + 1;
-    if (length <= static_cast<std::size_t>(kLongest)) {
-      histogram.AddCode(CodeOfDigits(digits, length));
-    } else {
-      ++histogram.longer_events;
-      ++histogram.events;
-    }
-    tally.event_error_squares += errors * errors;
-  };
-  const auto error = [&](std::size_t k, bool up) {
-    const std::uint64_t digit = up ? 1 : 2;
-    ++tally.bit_errors;
-    if (open && k - last > farthest) {
-      close();
-      open = false;
-    }
-    if (!open) {
-      open = true;
-      start = k;
-      digits = digit;
-      errors = 1;
-      example = examples.size() < keep;
-      if (example) examples.push_back({offset + k, {Entry(digit)}});
-    } else {
-      if (k - start < static_cast<std::size_t>(kLongest)) digits = digits * kPowersOf3[k - last] + digit;
-      ++errors;
-      if (example) {
-        std::vector<std::int8_t>& pattern = examples.back().pattern;
-        pattern.insert(pattern.end(), k - last - 1, std::int8_t{0});
-        pattern.push_back(Entry(digit));
-      }
-    }
-    last = k;
-  };
-
+  EventCounter counter(gap, offset, histogram, examples, keep);
   const std::size_t size = truth.size();
   std::size_t k = 0;
   for (; k + 8 <= size; k += 8) {
@@ -148,13 +175,33 @@ ErrorTally CountErrorEvents(std::span<const std::uint8_t> truth, std::span<const
       const int byte = FirstByte(differ);
       differ = WithoutByte(differ, byte);
       const std::size_t at = k + static_cast<std::size_t>(byte);
-      error(at, decided[at] > truth[at]);
+      counter.Error(at, decided[at] > truth[at]);
     }
   }
   for (; k < size; ++k)
-    if (decided[k] != truth[k]) error(k, decided[k] > truth[k]);
-  if (open) close();
-  return tally;
+    if (decided[k] != truth[k]) counter.Error(k, decided[k] > truth[k]);
+  return counter.Finish();
+}
+
+ErrorTally CountErrorEvents(const PackedBits& truth, const PackedBits& decided, int gap, std::uint64_t offset,
+                            EventHistogram& histogram, std::vector<ErrorEvent>& examples, std::size_t keep) {
+  if (truth.size != decided.size) throw InputError("decisions and truth differ in length");
+  if (gap < 0) throw InputError("an error event's gap cannot be negative");
+  const std::size_t words = (truth.size + 63) / 64;
+  for (const PackedBits* bits : {&truth, &decided})
+    if (bits->stride < 1 || (words > 0 && (words - 1) * bits->stride >= bits->words.size()))
+      throw InputError("packed bits hold fewer words than their size needs");
+  EventCounter counter(gap, offset, histogram, examples, keep);
+  for (std::size_t w = 0; w < words; ++w) {
+    const std::uint64_t up = decided.words[w * decided.stride];
+    std::uint64_t differ = truth.words[w * truth.stride] ^ up;
+    if (w == words - 1 && truth.size % 64 != 0) differ &= (std::uint64_t{1} << (truth.size % 64)) - 1;
+    for (; differ != 0; differ &= differ - 1) {
+      const int b = std::countr_zero(differ);
+      counter.Error(w * 64 + static_cast<std::size_t>(b), ((up >> b) & 1u) != 0);
+    }
+  }
+  return counter.Finish();
 }
 
 std::string PatternText(std::span<const std::int8_t> pattern) {

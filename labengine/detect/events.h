@@ -79,4 +79,16 @@ ErrorTally CountErrorEvents(std::span<const std::uint8_t> truth, std::span<const
                             int gap, std::uint64_t offset, EventHistogram& histogram,
                             std::vector<ErrorEvent>& examples, std::size_t keep);
 
+// Bits packed 64 to a word: bit k is bit k % 64 of words[(k / 64) * stride], as ChunkLanes holds a lane.
+struct PackedBits {
+  std::span<const std::uint64_t> words;
+  std::size_t stride = 1;
+  std::size_t size = 0;  // bits; those past it in the last word are not read
+};
+
+// The same from packed bits, 64 at a time, without unpacking them. InputError also for words too few for
+// the size.
+ErrorTally CountErrorEvents(const PackedBits& truth, const PackedBits& decided, int gap, std::uint64_t offset,
+                            EventHistogram& histogram, std::vector<ErrorEvent>& examples, std::size_t keep);
+
 }  // namespace vorlund::lab

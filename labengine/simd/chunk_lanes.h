@@ -43,6 +43,9 @@ class ChunkLanes {
   // Bits 0 .. out.size() - 1 of a lane, one 0/1 per byte.
   void DecidedBits(std::size_t lane, std::span<std::uint8_t> out) const { Unpack(decided_, lane, out); }
   void TrueBits(std::size_t lane, std::span<std::uint8_t> out) const { Unpack(truth_, lane, out); }
+  // The packed words of all lanes, in the layout above.
+  std::span<const std::uint64_t> DecidedWords() const { return decided_; }
+  std::span<const std::uint64_t> TrueWords() const { return truth_; }
 
  private:
   bool WordBit(const std::vector<std::uint64_t>& words, std::size_t lane, std::size_t k) const {

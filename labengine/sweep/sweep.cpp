@@ -53,6 +53,20 @@ ChunkCounts CountChunk(const SweepParameters& parameters, int memory, std::uint6
   return counts;
 }
 
+// The same from a lane of ChunkLanes, without unpacking its bits.
+ChunkCounts CountLane(const SweepParameters& parameters, int memory, std::uint64_t chunk,
+                      const ChunkLanes& lanes, std::size_t lane, std::size_t bits) {
+  ChunkCounts counts;
+  counts.bits = bits;
+  const PackedBits truth{lanes.TrueWords().subspan(lane), lanes.Lanes(), bits};
+  const PackedBits decided{lanes.DecidedWords().subspan(lane), lanes.Lanes(), bits};
+  const ErrorTally tally = CountErrorEvents(truth, decided, memory, chunk * parameters.chunk_bits,
+                                            counts.histogram, counts.examples, kKeptExampleEvents);
+  counts.bit_errors = tally.bit_errors;
+  counts.event_error_squares = tally.event_error_squares;
+  return counts;
+}
+
 // Chunks come in index order, so the earliest examples are the first ones.
 void AddChunk(PointResult& point, const ChunkCounts& counts) {
   point.bits += counts.bits;
@@ -379,12 +393,7 @@ void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, do
         out[i + j].bits = bits;
         continue;
       }
-      scratch.data.resize(bits);
-      scratch.decided.resize(bits);
-      lanes.TrueBits(j, scratch.data);
-      lanes.DecidedBits(j, scratch.decided);
-      out[i + j] =
-          CountChunk(parameters, parameters.target.memory(), chunks[j], scratch.data, scratch.decided);
+      out[i + j] = CountLane(parameters, parameters.target.memory(), chunks[j], lanes, j, bits);
     }
     i += chunks.size();
   }

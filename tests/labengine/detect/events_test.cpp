@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -166,10 +167,44 @@ TEST(ErrorEventTest, CountingFindsTheEventsFindErrorEventsFinds) {
           if (expected_examples.size() < keep) expected_examples.push_back(event);
 
         EventHistogram histogram;
-        const ErrorTally tally = CountErrorEvents(truth, decided, gap, 500, histogram, examples, keep);
+        std::vector<ErrorEvent> unpacked_examples = examples;
+        const ErrorTally tally =
+            CountErrorEvents(truth, decided, gap, 500, histogram, unpacked_examples, keep);
         EXPECT_EQ(tally.bit_errors, errors);
         EXPECT_EQ(tally.event_error_squares, squares);
         EXPECT_EQ(histogram, expected);
+        EXPECT_EQ(unpacked_examples, expected_examples);
+
+        // Packed as the second of three interleaved lanes, the other lanes and the bits past the end
+        // random.
+        constexpr std::size_t kStride = 3;
+        const std::size_t words = (c.bits + 63) / 64;
+        std::vector<std::uint64_t> truth_words(words * kStride);
+        std::vector<std::uint64_t> decided_words(words * kStride);
+        for (std::size_t w = 0; w < truth_words.size(); ++w) {
+          truth_words[w] = random();
+          decided_words[w] = random();
+        }
+        for (std::size_t w = 0; w < words; ++w) {
+          std::uint64_t t = 0;
+          std::uint64_t d = 0;
+          for (std::size_t b = 0; b < 64 && w * 64 + b < c.bits; ++b) {
+            t |= std::uint64_t{truth[w * 64 + b]} << b;
+            d |= std::uint64_t{decided[w * 64 + b]} << b;
+          }
+          const std::size_t used = std::min<std::size_t>(64, c.bits - w * 64);
+          const std::uint64_t beyond = used == 64 ? 0 : ~((std::uint64_t{1} << used) - 1);
+          truth_words[w * kStride + 1] = t | (truth_words[w * kStride + 1] & beyond);
+          decided_words[w * kStride + 1] = d | (decided_words[w * kStride + 1] & beyond);
+        }
+        EventHistogram packed_histogram;
+        const ErrorTally packed = CountErrorEvents(
+            PackedBits{std::span<const std::uint64_t>(truth_words).subspan(1), kStride, c.bits},
+            PackedBits{std::span<const std::uint64_t>(decided_words).subspan(1), kStride, c.bits}, gap, 500,
+            packed_histogram, examples, keep);
+        EXPECT_EQ(packed.bit_errors, errors);
+        EXPECT_EQ(packed.event_error_squares, squares);
+        EXPECT_EQ(packed_histogram, expected);
         EXPECT_EQ(examples, expected_examples);
       }
     }
@@ -178,6 +213,10 @@ TEST(ErrorEventTest, CountingFindsTheEventsFindErrorEventsFinds) {
   std::vector<ErrorEvent> examples;
   EXPECT_THROW((void)CountErrorEvents(Bits("01"), Bits("0"), 2, 0, histogram, examples, 1), InputError);
   EXPECT_THROW((void)CountErrorEvents(Bits("01"), Bits("00"), -1, 0, histogram, examples, 1), InputError);
+  const std::vector<std::uint64_t> words(2);
+  EXPECT_THROW((void)CountErrorEvents(PackedBits{words, 2, 65}, PackedBits{words, 1, 65}, 2, 0, histogram,
+                                      examples, 1),
+               InputError);
 }
 
 }  // namespace
