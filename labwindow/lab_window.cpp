@@ -68,6 +68,14 @@ class BoundedSpinBox : public QSpinBox {
   }
 };
 
+// Wraps in the room it has and asks for no height-for-width, which would make the tiles of every view at
+// once ask for their preferred heights and scroll where they fit.
+class WrappedLine : public QLabel {
+ public:
+  using QLabel::QLabel;
+  bool hasHeightForWidth() const override { return false; }
+};
+
 // Text that may come and go without moving the rows under it: it keeps room for `lines` lines.
 QLabel* MessageLabel(QWidget* parent, const QString& name, int lines) {
   auto* label = new QLabel(parent);
@@ -333,8 +341,12 @@ LabWindow::Page LabWindow::makeTrellis() {
   trellis_ = new TrellisView(worker_->frame());
   pictures_.push_back(trellis_);
   auto* page = new QWidget;
-  auto* readout = new QLabel(page);
+  auto* readout = new WrappedLine(page);
   readout->setAccessibleName(tr("Trellis state"));
+  // Two lines kept from the start: a state's readout is longer than the hint and must not move the views.
+  readout->setWordWrap(true);
+  readout->setMinimumHeight(2 * readout->fontMetrics().lineSpacing());
+  readout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   const QString hint = tr("Point at a state, or focus the trellis and use the arrow keys.");
   readout->setText(hint);
   auto* layout = new QVBoxLayout(page);

@@ -9,6 +9,7 @@
 #include "labengine/model/target.h"
 #include "labengine/pictures/response_nulls.h"
 #include "labwindow/plot_frame.h"
+#include "labwindow/title_lines.h"
 
 namespace vorlund::labwindow {
 namespace {
@@ -57,7 +58,12 @@ void ResponseView::paintEvent(QPaintEvent*) {
   const Axis y = decibels_ ? Axis{kFloorDb, std::max(std::ceil(peak / 10.0) * 10.0 + 5.0, 10.0), false,
                                   tr("|H(f)| (dB)")}
                            : Axis{0.0, std::max(peak, 1.0) * 1.1, false, tr("|H(f)|")};
-  const PlotFrame frame(QRectF(rect()).adjusted(0, line * 2.4, 0, 0), metrics,
+  const TitleLines title({tr("%1 = [%2]")
+                              .arg(QString::fromStdString(p.settings.target.name),
+                                   QString::fromStdString(lab::FormatCoefficients(p.settings.target))),
+                          tr("nulls at f·T = %1").arg(nullsText()), tr("rings: one per order")},
+                         QStringLiteral("; "), metrics, width());
+  const PlotFrame frame(QRectF(rect()).adjusted(0, title.height(), 0, 0), metrics,
                         Axis{0.0, 0.5, false, tr("frequency (1/T)")}, y);
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
 
@@ -88,14 +94,7 @@ void ResponseView::paintEvent(QPaintEvent*) {
   painter.restore();
 
   painter.setPen(text);
-  const QString first = tr("%1 = [%2]")
-                            .arg(QString::fromStdString(p.settings.target.name),
-                                 QString::fromStdString(lab::FormatCoefficients(p.settings.target)));
-  const QString second = tr("nulls at f·T = %1; rings: one per order").arg(nullsText());
-  painter.drawText(QRectF(0, 0, width(), line * 1.1), Qt::AlignCenter,
-                   metrics.elidedText(first, Qt::ElideRight, width()));
-  painter.drawText(QRectF(0, line * 1.1, width(), line * 1.1), Qt::AlignCenter,
-                   metrics.elidedText(second, Qt::ElideRight, width()));
+  title.paint(painter, QRectF(0, 0, width(), title.height()), Qt::AlignHCenter);
 }
 
 }  // namespace vorlund::labwindow

@@ -10,16 +10,29 @@ TitleLines::TitleLines(const QStringList& phrases, const QString& separator, con
                        double width)
     : font_height_(metrics.height()) {
   QString line;
+  const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
   for (const QString& phrase : phrases) {
-    const QString longer = line.isEmpty() ? phrase : line + separator + phrase;
-    if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
-      line = longer;
+    if (fits(line.isEmpty() ? phrase : line + separator + phrase)) {
+      line = line.isEmpty() ? phrase : line + separator + phrase;
       continue;
     }
-    lines_ << metrics.elidedText(line, Qt::ElideRight, width);
-    line = phrase;
+    if (!line.isEmpty()) lines_ << line;
+    line.clear();
+    if (fits(phrase)) {
+      line = phrase;
+      continue;
+    }
+    // A phrase wider than the whole width goes on at its spaces.
+    for (const QString& word : phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      if (fits(line.isEmpty() ? word : line + QLatin1Char(' ') + word)) {
+        line = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        continue;
+      }
+      if (!line.isEmpty()) lines_ << line;
+      line = metrics.elidedText(word, Qt::ElideRight, width);
+    }
   }
-  if (!line.isEmpty()) lines_ << metrics.elidedText(line, Qt::ElideRight, width);
+  if (!line.isEmpty()) lines_ << line;
 }
 
 double TitleLines::height() const {

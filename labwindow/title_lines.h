@@ -9,7 +9,8 @@ class QRectF;
 namespace vorlund::labwindow {
 
 // A picture's title: its phrases packed onto as few lines as the width allows, so a narrow view wraps
-// its title instead of cutting it. A phrase wider than the whole width alone is elided, the last resort.
+// its title instead of cutting it. A phrase wider than the whole width breaks at its spaces; only a word
+// wider than that is elided, the last resort.
 class TitleLines {
  public:
   TitleLines(const QStringList& phrases, const QString& separator, const QFontMetricsF& metrics,

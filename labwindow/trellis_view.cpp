@@ -9,6 +9,7 @@
 
 #include "labwindow/lab_model.h"
 #include "labwindow/plot_frame.h"
+#include "labwindow/title_lines.h"
 
 namespace vorlund::labwindow {
 namespace {
@@ -28,9 +29,15 @@ TrellisView::TrellisView(LabFrame frame, QWidget* parent) : PictureView(std::mov
   setFocusPolicy(Qt::StrongFocus);
 }
 
+TitleLines TrellisView::legend() const {
+  return TitleLines(
+      {tr("blue: decided path"), tr("red dashes: true path"), tr("shaded: where they are apart")},
+      QStringLiteral("; "), QFontMetricsF(font()), width());
+}
+
 PlotFrame TrellisView::plotFrame() const {
   const lab::TrellisRecord& trellis = pictures().block.trellis;
-  return PlotFrame(QRectF(rect()).adjusted(0, fontMetrics().height() * 1.4, 0, 0), QFontMetricsF(font()),
+  return PlotFrame(QRectF(rect()).adjusted(0, legend().height(), 0, 0), QFontMetricsF(font()),
                    Axis{-0.5, trellis.steps() + 0.5, false, tr("step (samples received)")},
                    Axis{-0.5, trellis.states() - 0.5, false, tr("state")});
 }
@@ -84,10 +91,8 @@ void TrellisView::paintEvent(QPaintEvent*) {
   drawLabels(painter, f);
   drawStates(painter, f);
   painter.setPen(palette().color(QPalette::Text));
-  painter.drawText(QRectF(0, 0, width(), fontMetrics().height() * 1.4), Qt::AlignCenter,
-                   QFontMetricsF(font()).elidedText(
-                       tr("blue: decided path; red dashes: true path; shaded: where they are apart"),
-                       Qt::ElideRight, width()));
+  const TitleLines title = legend();
+  title.paint(painter, QRectF(0, 0, width(), title.height()), Qt::AlignHCenter);
 }
 
 void TrellisView::drawPaths(QPainter& painter, const PlotFrame& f) const {

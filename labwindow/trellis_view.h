@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "labwindow/picture_view.h"
+#include "labwindow/title_lines.h"
 
 namespace vorlund::labwindow {
 
@@ -46,6 +47,7 @@ class TrellisView : public PictureView {
   void frameChanged() override;
 
  private:
+  TitleLines legend() const;
   PlotFrame plotFrame() const;
   QPointF position(const PlotFrame& frame, int step, int state) const;
   void drawPaths(QPainter& painter, const PlotFrame& frame) const;

@@ -1,5 +1,6 @@
 #include "labengine/model/channel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -17,6 +18,11 @@ void CheckSizes(std::size_t in, std::size_t out) {
 
 void Precode(const Trellis& trellis, std::span<const std::uint8_t> data, std::span<std::uint8_t> written) {
   CheckSizes(data.size(), written.size());
+  // Without feedback the written bits are the data; the parity per bit costs a library call on plain x86-64.
+  if (trellis.feedback() == 0) {
+    if (data.data() != written.data()) std::copy(data.begin(), data.end(), written.begin());
+    return;
+  }
   std::uint64_t history = 0;
   for (std::size_t k = 0; k < data.size(); ++k) {
     written[k] = trellis.Precode(data[k], history);
@@ -26,6 +32,10 @@ void Precode(const Trellis& trellis, std::span<const std::uint8_t> data, std::sp
 
 void Unprecode(const Trellis& trellis, std::span<const std::uint8_t> written, std::span<std::uint8_t> data) {
   CheckSizes(written.size(), data.size());
+  if (trellis.feedback() == 0) {
+    if (data.data() != written.data()) std::copy(written.begin(), written.end(), data.begin());
+    return;
+  }
   std::uint64_t history = 0;
   for (std::size_t k = 0; k < written.size(); ++k) {
     const std::uint8_t bit = written[k];  // read first: data may be written itself

@@ -5,6 +5,7 @@
 
 #include "labengine/errors.h"
 #include "labengine/model/channel.h"
+#include "labengine/physical/channel_kernels.h"
 #include "labengine/physical/symbols.h"
 #include "labengine/random/random.h"
 
@@ -41,14 +42,8 @@ void PhysicalChain::Samples(std::uint64_t seed, std::uint64_t chunk, std::size_t
 
   // Detector sample k is the equalizer's output at k + d.
   scratch.detected.resize(length);
-  const std::vector<double>& f = design_.equalizer;
-  const std::size_t taps = f.size();
-  for (std::size_t k = 0; k < length; ++k) {
-    const std::size_t n = k + delay;
-    double z = 0.0;
-    for (std::size_t i = 0; i < taps && i <= n; ++i) z += f[i] * scratch.received[n - i];
-    scratch.detected[k] = BitSample(z, target_sum_);
-  }
+  Equalize(design_.equalizer, scratch.received, delay, scratch.detected);
+  for (double& sample : scratch.detected) sample = BitSample(sample, target_sum_);
 }
 
 void PhysicalChain::Run(std::uint64_t seed, std::uint64_t chunk, std::size_t bits,

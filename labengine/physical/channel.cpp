@@ -9,6 +9,7 @@
 #include "labengine/errors.h"
 #include "labengine/model/noise.h"
 #include "labengine/model/snr.h"
+#include "labengine/physical/channel_kernels.h"
 #include "labengine/random/random.h"
 
 namespace vorlund::lab {
@@ -52,38 +53,31 @@ std::vector<double> PhysicalChannel::SymbolResponse() const {
 void PhysicalChannel::Readback(std::span<const std::uint8_t> written, std::uint64_t seed, std::uint64_t chunk,
                                std::span<double> out) const {
   std::fill(out.begin(), out.end(), 0.0);
-  const auto samples = static_cast<std::int64_t>(out.size());
-  const std::int64_t transitions_end =
-      std::min(static_cast<std::int64_t>(written.size()), samples + kPulseSpan);
-  const double a = parameters_.density / 2.0;
-  const double a2 = a * a;
-  const double tail = std::exp(-std::numbers::pi * parameters_.density / 2.0);
-  NormalSequence jitter(seed, chunk, 0, kJitterStream);
-  std::array<double, kSpanTaps> jittered;
-  std::uint8_t previous = 0;
-  for (std::int64_t k = 0; k < transitions_end; ++k) {
-    const std::uint8_t bit = written[static_cast<std::size_t>(k)];
-    if (bit == previous) continue;
-    previous = bit;
-    const double b = bit ? 1.0 : -1.0;
-    const std::int64_t first = std::max<std::int64_t>(k - kPulseSpan, 0);
-    const std::int64_t last = std::min<std::int64_t>(k + kPulseSpan, samples - 1);
-    if (parameters_.jitter == 0.0) {
+  const std::size_t transitions_end = std::min(written.size(), out.size() + kPulseSpan);
+  if (parameters_.jitter == 0.0) {
+    std::uint8_t previous = 0;
+    const auto samples = static_cast<std::int64_t>(out.size());
+    for (std::size_t t = 0; t < transitions_end; ++t) {
+      const std::uint8_t bit = written[t];
+      if (bit == previous) continue;
+      previous = bit;
+      const double b = bit ? 1.0 : -1.0;
+      const auto k = static_cast<std::int64_t>(t);
+      const std::int64_t first = std::max<std::int64_t>(k - kPulseSpan, 0);
+      const std::int64_t last = std::min<std::int64_t>(k + kPulseSpan, samples - 1);
       for (std::int64_t n = first; n <= last; ++n)
         out[static_cast<std::size_t>(n)] += b * samples_[PulseIndex(static_cast<int>(n - k))];
-      continue;
     }
-    // p(m - Delta) with cos(pi (m - Delta)) = (-1)^m cos(pi Delta), sin(pi (m - Delta)) = -(-1)^m sin(pi
-    // Delta), over the whole span into a table first: a loop of fixed length without branches vectorizes.
-    const double delta = parameters_.jitter * jitter.Next();
-    const double even_cos = a2 * tail * std::cos(std::numbers::pi * delta);
-    const double even_sin = a * tail * std::sin(std::numbers::pi * delta);
-    for (std::size_t i = 0; i < kSpanTaps; ++i) {
-      const double u = offsets_[i] - delta;
-      jittered[i] = b * (a2 - signs_[i] * (even_cos + even_sin * u)) / (a2 + u * u);
-    }
-    for (std::int64_t n = first; n <= last; ++n)
-      out[static_cast<std::size_t>(n)] += jittered[PulseIndex(static_cast<int>(n - k))];
+  } else {
+    const double a = parameters_.density / 2.0;
+    const JitteredPulse pulse{.span = kPulseSpan,
+                              .a2 = a * a,
+                              .a = a,
+                              .tail = std::exp(-std::numbers::pi * parameters_.density / 2.0),
+                              .offsets = offsets_.data(),
+                              .signs = signs_.data()};
+    NormalSequence jitter(seed, chunk, 0, kJitterStream);
+    AddJitteredTransitions(pulse, parameters_.jitter, written, transitions_end, jitter, out);
   }
   if (sigma_ > 0.0) AddNoise(out, sigma_, seed, chunk, 0, out);
 }
