@@ -295,9 +295,9 @@ void LabWindow::buildViews() {
       {tr("Eye diagram"), QRect(1, 0, 1, 1), &LabWindow::makeEye},
       {tr("Trellis"), QRect(0, 1, 1, 1), &LabWindow::makeTrellis},
       {tr("Spectrum"), QRect(1, 1, 1, 1), &LabWindow::makeSpectrum},
-      {tr("BER curve"), QRect(0, 2, 2, 1), &LabWindow::makeBer},
-      // In a tab only: every view at once must still fit a laptop's screen with its titles whole.
-      {tr("Head and equalizer"), QRect(), &LabWindow::makeHead},
+      {tr("BER curve"), QRect(0, 2, 3, 1), &LabWindow::makeBer},
+      {tr("Head and equalizer"), QRect(2, 0, 1, 2), &LabWindow::makeHead},
+      // In a tab only: every view at once must still fit a laptop's screen.
       {tr("Density explorer"), QRect(), &LabWindow::makeExplorer},
   };
   for (const auto& view : kViews) {
@@ -315,6 +315,8 @@ void LabWindow::buildViews() {
   tile_grid_->setRowStretch(0, 2);
   tile_grid_->setRowStretch(1, 2);
   tile_grid_->setRowStretch(2, 3);
+  // Three equal columns: the readback's wide hint would otherwise squeeze the eye below its caption.
+  for (int column = 0; column < 3; ++column) tile_grid_->setColumnStretch(column, 1);
   // On a screen too small for every view at once the tiles scroll, rather than the window outgrowing it.
   tile_scroll_ = new QScrollArea;
   tile_scroll_->setWidget(tiles_);

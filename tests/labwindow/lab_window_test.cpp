@@ -284,6 +284,11 @@ TEST(LabWindow, EveryViewAtOnceFitsA1280By800Screen) {
       << "views " << tiles->widget()->height() << " high in " << tiles->viewport()->height();
   EXPECT_EQ(tiles->horizontalScrollBar()->maximum(), 0)
       << "views " << tiles->widget()->width() << " wide in " << tiles->viewport()->width();
+  QWidget* head = Control<QWidget>(lab, "Head and equalizer");
+  ASSERT_NE(head, nullptr);
+  EXPECT_TRUE(head->isVisible());
+  EXPECT_GE(head->width(), head->minimumSizeHint().width());
+  EXPECT_GE(head->height(), head->minimumSizeHint().height());
 }
 
 // An 800 x 600 screen in tabs: the window fits, and each page, the BER plot and its buttons get at least

@@ -87,7 +87,7 @@ if [[ -n ${VORLUND_LAB_SCREENSHOT:-} ]]; then
   settle "$lab" "$x11_work/lab-shot.ppm"
   convert "$x11_work/lab-shot.ppm" -strip "png:$VORLUND_LAB_SCREENSHOT"
   if [[ -n ${VORLUND_LAB_HEAD_SCREENSHOT:-} ]]; then
-    # Back to tabs first, so the shot shows the head's tab alone.
+    # With every view at once Alt+6 only focuses the head's tile: its whole tab shows more.
     xdotool key alt+a
     sleep 1  # a mnemonic clicks its check box a moment later
     xdotool key alt+6
