@@ -7,6 +7,7 @@
 #include "labengine/model/noise.h"
 #include "labengine/physical/chain.h"
 #include "labengine/physical/design.h"
+#include "labengine/pictures/density_explorer.h"
 #include "labengine/sweep/sweep.h"
 
 namespace {
@@ -115,5 +116,16 @@ void BM_DesignGpr5(benchmark::State& state) {
   Design(state, "gpr5");
 }
 BENCHMARK(BM_DesignGpr5)->Unit(benchmark::kMillisecond);
+
+// The lab's density explorer: PR4, EPR4, E2PR4 and GPR 3 .. 5 at densities 0.5 .. 4 in steps of 0.1.
+void BM_DensityExplorer(benchmark::State& state) {
+  lab::DensityExplorerParameters parameters;
+  parameters.user_densities = lab::DensityGrid(0.5, 4.0, 0.1);
+  for (const char* name : {"pr4", "epr4", "e2pr4", "gpr3", "gpr4", "gpr5"})
+    parameters.targets.push_back(lab::ParseTargetChoice(name));
+  parameters.jitter = 0.03;
+  for (auto _ : state) benchmark::DoNotOptimize(lab::ExploreDensities(parameters)->winner.size());
+}
+BENCHMARK(BM_DensityExplorer)->Unit(benchmark::kMillisecond);
 
 }  // namespace

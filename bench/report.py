@@ -58,6 +58,7 @@ ENGINE_FIGURES = [
 ENGINE_BUDGETS = [
     ("one design at one density, EPR4, 21 taps", "BM_DesignEpr4", 10e6),
     ("one design at one density, GPR5, 21 taps", "BM_DesignGpr5", 10e6),
+    ("the lab's density explorer, 36 densities x 6 targets, 21 taps", "BM_DensityExplorer", 1e9),
 ]
 
 # Peak heap of a sweep at 3 dB at two bit counts: the ratio of the peaks should be near 1 (no per-bit

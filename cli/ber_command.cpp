@@ -31,6 +31,13 @@ std::vector<lab::Variant> Variants(const std::string& detectors, const std::stri
   return variants;
 }
 
+// Without --precoder: the target's own where it applies, so the classic targets run as they always have,
+// and none where it cannot (real or designed coefficients, h0 even) rather than refusing the defaults.
+std::string DefaultPrecoders(const lab::Target& target, const std::optional<lab::PhysicalSweep>& physical) {
+  const bool designed = physical && physical->generalized_length > 0;
+  return !designed && !lab::PrecoderRefusal(target, lab::Precoder::kTarget) ? "target" : "off";
+}
+
 // The physical channel the options describe, and the sweep's target.
 std::optional<lab::PhysicalSweep> Physical(const BerOptions& options, lab::Target& target) {
   if (options.channel == "ideal") {
@@ -67,7 +74,9 @@ lab::SweepParameters Parameters(const BerOptions& options) {
     return values;
   });
   std::vector<lab::Variant> variants = ForOption("--detector/--precoder", [&] {
-    std::vector<lab::Variant> list = Variants(options.detectors, options.precoders);
+    const std::string precoders =
+        options.precoders.empty() ? DefaultPrecoders(target, physical) : options.precoders;
+    std::vector<lab::Variant> list = Variants(options.detectors, precoders);
     for (const lab::Variant& variant : list) lab::CheckVariant(target, variant);
     return list;
   });
@@ -130,9 +139,11 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
   command->add_option("--detector", options.detectors, "viterbi, threshold or both: viterbi,threshold")
       ->type_name("LIST")
       ->capture_default_str();
-  command->add_option("--precoder", options.precoders, "off, nrzi, target (on) or several: off,nrzi,target")
-      ->type_name("LIST")
-      ->capture_default_str();
+  command
+      ->add_option("--precoder", options.precoders,
+                   "off, nrzi, target (on) or several: off,nrzi,target; default: target where the target has "
+                   "integer coefficients and h0 odd, otherwise off")
+      ->type_name("LIST");
   command->add_option("--snr", options.snr, "SNRs in dB: START:STEP:STOP (2:0.5:14) or a list (2,6,10.5)")
       ->type_name("START:STEP:STOP|LIST")
       ->required();

@@ -31,7 +31,7 @@ int RunPlot(const PlotOptions& options);
 struct BerOptions {
   std::string target = "pr4";
   std::string detectors = "viterbi";
-  std::string precoders = "target";
+  std::string precoders;  // empty: the target decides (see ber --help)
   std::string snr;
   std::string snr_definition = "unit";
   std::string min_errors = "100";

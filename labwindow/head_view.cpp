@@ -181,8 +181,8 @@ void HeadView::drawNoise(QPainter& painter, const QRectF& area) const {
   for (const double v : interference) top = std::max(top, v);
   top = std::ceil(top / kDensityRangeDb) * kDensityRangeDb;
   const TitleLines title = Title(pictures().settings.jitter > 0.0
-                                     ? tr("blue: noise σ²|F(f)|²; orange: residual ISI without jitter")
-                                     : tr("blue: equalized noise σ²|F(f)|²; orange: residual ISI"),
+                                     ? tr("blue: noise σ²|F|²; orange: residual ISI; (without jitter)")
+                                     : tr("blue: noise σ²|F|²; orange: residual ISI"),
                                  metrics, area);
   const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
                         Axis{0.0, 0.5, false, tr("frequency (1/T)")},
@@ -213,7 +213,7 @@ void HeadView::drawLearning(QPainter& painter, const QRectF& area) const {
   // Symbols on a log scale: the fast first descent and the slow approach to the floor both show.
   const auto window = static_cast<double>(head.lms_window);
   const double symbols = std::max(static_cast<double>(head.lms_error.size()) * window, 10.0 * window);
-  const TitleLines title = Title(tr("LMS from zero taps, μ = %1, per %2 symbols; red: MMSE")
+  const TitleLines title = Title(tr("LMS from zero taps; μ = %1; MSE per %2 symbols; red: MMSE")
                                      .arg(head.lms_step, 0, 'g', 3)
                                      .arg(head.lms_window),
                                  metrics, area);

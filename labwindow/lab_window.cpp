@@ -315,6 +315,8 @@ void LabWindow::buildViews() {
   tile_grid_->setRowStretch(0, 2);
   tile_grid_->setRowStretch(1, 2);
   tile_grid_->setRowStretch(2, 3);
+  // Three equal columns: the readback's wide hint would otherwise squeeze the eye below its caption.
+  for (int column = 0; column < 3; ++column) tile_grid_->setColumnStretch(column, 1);
   // On a screen too small for every view at once the tiles scroll, rather than the window outgrowing it.
   tile_scroll_ = new QScrollArea;
   tile_scroll_->setWidget(tiles_);

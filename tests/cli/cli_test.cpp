@@ -307,6 +307,32 @@ TEST_F(Cli, CtrlCStopsASweepAndWritesThePointsDoneMarkedPartial) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"sweep.json"}) << "no temporary file is left";
 }
 
+// Without --precoder the target decides: its own precoder where one exists, none where it cannot, so the
+// defaults never refuse a target they accept.
+TEST_F(Cli, DefaultPrecoderFollowsTheTarget) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string variant;
+  };
+  const Case cases[] = {
+      {{"--target", "pr4"}, "viterbi+precoder"},
+      {{"--target", "1 0.5 -0.5"}, "viterbi-noprecoder"},
+      {{"--target", "2,0,-2"}, "viterbi-noprecoder"},
+      {{"--channel", "lorentzian", "--density", "2", "--target", "epr4"}, "viterbi+precoder"},
+      {{"--channel", "lorentzian", "--density", "2", "--target", "gpr4"}, "viterbi-noprecoder"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"ber", "--snr", "20", "--max-bits", "1000", "--quiet", "--format", "json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args[1]);
+    const ProgramRun run = Run(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json sweep = nlohmann::json::parse(run.out);
+    ASSERT_EQ(sweep["points"].size(), 1u);
+    EXPECT_EQ(sweep["points"][0]["variant"], c.variant);
+  }
+}
+
 TEST(CliBinary, LinksNoQtNorAnyWindowSystemLibrary) {
   char listing[] = "/tmp/vorlund-ldd-XXXXXX";
   const int fd = mkstemp(listing);

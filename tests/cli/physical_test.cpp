@@ -57,8 +57,8 @@ TEST(BerOnTheLorentzianChannel, RefusesBadInputInOneLineNamingTheProblem) {
       {{"--density", "2", "--equalizer", "256"}, "256 taps"},
       {{"--density", "2", "--target", "gpr2"}, "gpr2"},
       {{"--density", "2", "--target", "gpr8"}, "gpr8"},
-      // The default precoder is the target's, which a designed real target cannot have.
-      {{"--density", "2", "--target", "gpr4"}, "the target precoder needs integer coefficients"},
+      {{"--density", "2", "--target", "gpr4", "--precoder", "target"},
+       "the target precoder needs integer coefficients"},
       {{"--density", "2", "--target", "1,0,0,0,0,0,0,1"}, "too long"},
       {{"--density", "2", "--detector", "threshold"}, "Viterbi only"},
   };
