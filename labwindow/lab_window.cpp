@@ -199,7 +199,10 @@ void LabWindow::addNoiseRows(QWidget* panel, QFormLayout* form) {
     snr_definition_->addItem(QString::fromUtf8(lab::SnrDefinitionName(definition)),
                              static_cast<int>(definition));
   snr_definition_->setAccessibleName(tr("SNR definition"));
-  sigma_ = new QLabel(panel);
+  // σ and its definition are set later and run longer than the column is wide: they wrap in two lines.
+  sigma_ = new WrappedLine(panel);
+  sigma_->setWordWrap(true);
+  sigma_->setMinimumHeight(2 * sigma_->fontMetrics().lineSpacing());
   sigma_->setAccessibleName(tr("Noise standard deviation"));
   detector_ = new QComboBox(panel);
   detector_->addItem(tr("Threshold"), static_cast<int>(lab::DetectorKind::kThreshold));

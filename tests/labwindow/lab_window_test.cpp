@@ -245,6 +245,18 @@ TEST(LabTrellis, KeyboardAndPointerShowAStatesPathMetric) {
   EXPECT_EQ(Control<QLabel>(lab, "Trellis state")->text(), trellis->describe(*trellis->current()));
 }
 
+// The controls stand whole in their column: it scrolls up and down only, so a row wider than the column
+// would be cut at its right.
+void ExpectWholeControls(LabWindow& lab) {
+  for (auto* scroll : lab.findChildren<QScrollArea*>()) {
+    if (scroll->widget() == nullptr || scroll->widget()->findChild<QSpinBox*>() == nullptr ||
+        scroll->widget()->findChild<BerPanel*>() != nullptr)
+      continue;
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width())
+        << "the controls need more width than their column has";
+  }
+}
+
 // Every text each visible picture paints is whole: inside the picture and not cut short with an ellipsis.
 void ExpectWholeTexts(LabWindow& lab) {
   std::vector<QWidget*> pictures;
@@ -273,7 +285,9 @@ TEST(LabWindow, EveryViewAtOnceFitsA1280By800Screen) {
   Control<QLabel>(lab, "Sweep status")->setText("Sweep cancelled; the points shown so far are kept.");
   QApplication::processEvents();
   ShownPictures(lab);
+  QApplication::processEvents();
   ExpectWholeTexts(lab);
+  ExpectWholeControls(lab);
   EXPECT_LE(lab.width(), 1280);
   EXPECT_LE(lab.height(), 800);
   QScrollArea* tiles = nullptr;
@@ -300,6 +314,7 @@ TEST(LabWindow, EveryTabFitsAn800By600Screen) {
   QApplication::processEvents();
   EXPECT_LE(lab.width(), 800);
   EXPECT_LE(lab.height(), 600);
+  ExpectWholeControls(lab);
   QTabWidget* tabs = Control<QTabWidget>(lab, "Views");
   for (int i = 0; i < tabs->count(); ++i) {
     tabs->setCurrentIndex(i);
