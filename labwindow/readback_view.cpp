@@ -150,9 +150,14 @@ void ReadbackView::drawRows(QPainter& painter, const PlotFrame& frame, double to
   for (const Row& row : rows) {
     y += row_height;
     painter.setFont(row.chosen ? bold : font());
-    for (QStaticText& digit : digits) digit.prepare(painter.transform(), painter.font());
     painter.setPen(text);
     painter.drawText(QPointF(line * 0.3, y), row.caption);
+    // In a narrow tile the digits shrink to their cells rather than run into each other.
+    QFont digit_font = painter.font();
+    const double digit_width = QFontMetricsF(digit_font).horizontalAdvance(QLatin1Char('0'));
+    if (digit_width > cell * 0.9)
+      digit_font.setPointSizeF(digit_font.pointSizeF() * cell * 0.9 / digit_width);
+    for (QStaticText& digit : digits) digit.prepare(painter.transform(), digit_font);
     if (row.bits->empty()) {
       const double after_caption =
           line * 0.3 + QFontMetricsF(painter.font()).horizontalAdvance(row.caption) + line;
@@ -174,6 +179,7 @@ void ReadbackView::drawRows(QPainter& painter, const PlotFrame& frame, double to
         painter.drawRect(box.adjusted(1, 1, -1, -1));
       }
       painter.setPen(wrong ? colours::kWrong : text);
+      painter.setFont(digit_font);
       const QStaticText& digit = digits[bit != 0];
       painter.drawStaticText(box.center() - QPointF(digit.size().width(), digit.size().height()) / 2.0,
                              digit);

@@ -39,6 +39,7 @@ TEST(ReadbackRows, PaintedTextsDoNotOverlap) {
       {"PR4, Viterbi chosen, a tab", lab::Pr4(), lab::DetectorKind::kViterbi, {720, 360}},
       {"EPR4, no threshold detector, a tile", lab::Epr4(), lab::DetectorKind::kViterbi, {596, 214}},
       {"E2PR4, no threshold detector, a tab", lab::E2pr4(), lab::DetectorKind::kViterbi, {720, 360}},
+      {"PR4, threshold chosen, a narrow tile", lab::Pr4(), lab::DetectorKind::kThreshold, {320, 214}},
   };
   for (const RowsCase& c : cases) {
     SCOPED_TRACE(c.what);
