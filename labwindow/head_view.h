@@ -22,6 +22,9 @@ class HeadView : public PictureView {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool showsChange(const LabPictures& before, const LabPictures& after) const override {
+    return HeadChanged(before.settings, after.settings);
+  }
 
  private:
   void drawPulses(QPainter& painter, const QRectF& area) const;

@@ -53,12 +53,12 @@ void SetHead(LabPictures& pictures) {
   pictures.head = lab::MakeHeadPicture(parameters);
 }
 
+}  // namespace
+
 bool HeadChanged(const LabSettings& a, const LabSettings& b) {
   return a.density != b.density || a.jitter != b.jitter || a.equalizer_taps != b.equalizer_taps ||
          a.head_target != b.head_target;
 }
-
-}  // namespace
 
 lab::DensityExplorerParameters ExplorerParameters(const LabSettings& settings) {
   lab::DensityExplorerParameters parameters;

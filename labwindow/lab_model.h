@@ -51,6 +51,9 @@ inline constexpr double kDensityStep = 0.1;
 // What the density explorer computes for these settings: the head's jitter, equalizer and SNR.
 lab::DensityExplorerParameters ExplorerParameters(const LabSettings& settings);
 
+// Whether the head and equalizer's picture differs between the two settings.
+bool HeadChanged(const LabSettings& a, const LabSettings& b);
+
 inline constexpr int kMinBlockBits = 8;
 inline constexpr int kEyeColumns = 121;
 inline constexpr int kEyeRows = 120;

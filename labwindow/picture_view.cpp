@@ -10,9 +10,10 @@ PictureView::PictureView(LabFrame frame, QWidget* parent) : QWidget(parent), fra
 }
 
 void PictureView::setFrame(LabFrame frame) {
+  const bool changed = !frame_.pictures || !frame.pictures || showsChange(*frame_.pictures, *frame.pictures);
   frame_ = std::move(frame);
   frameChanged();
-  update();
+  if (changed) update();
 }
 
 }  // namespace vorlund::labwindow

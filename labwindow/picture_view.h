@@ -21,6 +21,9 @@ class PictureView : public QWidget {
   const LabPictures& pictures() const { return *frame_.pictures; }
   // Called after a new frame is taken, before the repaint it asks for.
   virtual void frameChanged() {}
+  // Whether the view shows anything different after the change; a view painting only part of the
+  // pictures skips repainting every view at once for a change it does not show.
+  virtual bool showsChange(const LabPictures& /*before*/, const LabPictures& /*after*/) const { return true; }
 
  private:
   LabFrame frame_;

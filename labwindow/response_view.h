@@ -24,6 +24,10 @@ class ResponseView : public PictureView {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // |H(f)| and its nulls are the target's alone.
+  bool showsChange(const LabPictures& before, const LabPictures& after) const override {
+    return before.settings.target != after.settings.target;
+  }
 
  private:
   bool decibels_ = false;
