@@ -70,14 +70,14 @@ void PhysicalChannel::Readback(std::span<const std::uint8_t> written, std::uint6
     }
   } else {
     const double a = parameters_.density / 2.0;
-    const JitteredPulse pulse{.span = kPulseSpan,
-                              .a2 = a * a,
-                              .a = a,
-                              .tail = std::exp(-std::numbers::pi * parameters_.density / 2.0),
-                              .offsets = offsets_.data(),
-                              .signs = signs_.data()};
+    const JitteredPulse jittered{.span = kPulseSpan,
+                                 .a2 = a * a,
+                                 .a = a,
+                                 .tail = std::exp(-std::numbers::pi * parameters_.density / 2.0),
+                                 .offsets = offsets_.data(),
+                                 .signs = signs_.data()};
     NormalSequence jitter(seed, chunk, 0, kJitterStream);
-    AddJitteredTransitions(pulse, parameters_.jitter, written, transitions_end, jitter, out);
+    AddJitteredTransitions(jittered, parameters_.jitter, written, transitions_end, jitter, out);
   }
   if (sigma_ > 0.0) AddNoise(out, sigma_, seed, chunk, 0, out);
 }
