@@ -77,7 +77,7 @@ std::optional<std::size_t> ExplorerView::nearestDensity() const {
 QString ExplorerView::describeMarked() const {
   const auto& explorer = pictures().explorer;
   const double marked = pictures().settings.density;
-  if (!explorer) return tr("Du = %1: designing every density and target…").arg(marked, 0, 'f', 2);
+  if (!explorer) return tr("Du = %1: designing every density and target").arg(marked, 0, 'f', 2);
   const std::size_t i = *nearestDensity();
   const std::optional<std::size_t> winner = explorer->winner[i];
   if (!winner)

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
@@ -235,10 +236,12 @@ void LabWindow::addBlockRows(QWidget* panel, QFormLayout* form) {
   // "100" passes through "10" on its way: only the finished number counts.
   block_bits->setKeyboardTracking(false);
   block_message_ = MessageLabel(panel, tr("Block length message"), 1);
-  block_bits->on_checked = [this](bool outside) {
-    block_message_->setText(
-        outside ? tr("A block holds %1 to %2 bits.").arg(kMinBlockBits).arg(lab::kMaxTrellisBits)
-                : QString());
+  // The box checks its text again when it loses focus, which can happen while the window is torn down:
+  // the message is reached through a guard, never through the window.
+  block_bits->on_checked = [message = QPointer<QLabel>(block_message_)](bool outside) {
+    if (!message) return;
+    message->setText(outside ? tr("A block holds %1 to %2 bits.").arg(kMinBlockBits).arg(lab::kMaxTrellisBits)
+                             : QString());
   };
   block_bits_ = block_bits;
   run_label_ = new QLabel(panel);

@@ -196,10 +196,11 @@ TEST_F(Progress, OnAPipeALinePerPointWithoutControlCodesAndQuietShowsNothing) {
 
 TEST_F(Progress, CtrlCAtTheTerminalEndsTheBarsLineAndWritesThePartialSweep) {
   // 0 dB reaches its 100 errors in the first chunk; at 40 dB no error comes, so that point runs until
-  // stopped. Ctrl+C is typed at the bar's second redraw after the first point, inside the second one.
+  // stopped. Ctrl+C is typed at the bar's fourth redraw after the first point: a redraw follows each batch
+  // summed, so by then the second point has chunks of its own (a point stopped before any is left out).
   const ProgramRun run =
       Watch({"ber", "--snr", "0,40", "--max-bits", "1e15", "--out", (dir_ / "sweep.json").string()}, 80,
-            "1/2 points", 2);
+            "1/2 points", 4);
   EXPECT_EQ(run.status, 1) << "an interrupted sweep is a failed run\n" << run.err;
 
   Screen screen(80);
