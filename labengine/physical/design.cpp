@@ -218,6 +218,7 @@ Design DesignEqualizer(const DesignParameters& parameters) {
   design.interference_mse = f.dot(interference * f) - 2.0 * f.dot(projected) + best.target.squaredNorm();
   design.mse = design.interference_mse + design.jitter_mse + design.noise_mse;
   design.detector_snr_db = 10.0 * std::log10(best.target.squaredNorm() / design.mse);
+  design.lms_step_bound = 2.0 / covariance.trace();
   design.squared_distance = SymbolSquaredDistance(design.target);
   if (design.squared_distance)
     design.fom_db = 10.0 * std::log10(*design.squared_distance / (4.0 * design.mse));

@@ -61,6 +61,9 @@ struct Design {
   // missing where the search cannot take g.
   std::optional<double> squared_distance;
   std::optional<double> fom_db;
+  // 2 / tr R = 2 / (L E[r^2]), the usual bound on the LMS step (mu) on these samples: a step beyond it
+  // makes the taps grow without limit, and on these channels steps close below it already may.
+  double lms_step_bound = 0.0;
 };
 
 // Checks the parameters (above), then designs.

@@ -30,6 +30,9 @@ LmsTrace AdaptLms(const PhysicalChannel& channel, std::span<const double> target
 
   const auto taps = static_cast<std::size_t>(parameters.taps);
   const auto delay = static_cast<std::size_t>(parameters.delay);
+  double target_power = 0.0;
+  for (const double g : target) target_power += g * g;
+  const double diverged = kLmsDivergedFactor * target_power;
   LmsTrace trace;
   trace.taps.assign(taps, 0.0);
   double window_sum = 0.0;
@@ -46,7 +49,13 @@ LmsTrace AdaptLms(const PhysicalChannel& channel, std::span<const double> target
       trace.taps[i] += parameters.step * error * received[k - i];
     window_sum += error * error;
     if ((k + 1) % parameters.window == 0) {
-      trace.squared_error.push_back(window_sum / static_cast<double>(parameters.window));
+      const double mean = window_sum / static_cast<double>(parameters.window);
+      // Written so that a NaN, which a run past the bound reaches within a window, also stops it.
+      if (!(mean <= diverged)) {
+        trace.diverged = true;
+        break;
+      }
+      trace.squared_error.push_back(mean);
       window_sum = 0.0;
     }
   }

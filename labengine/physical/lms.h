@@ -26,7 +26,12 @@ struct LmsParameters {
 struct LmsTrace {
   std::vector<double> taps;           // after the last symbol
   std::vector<double> squared_error;  // mean e_k^2 over each whole window, in order
+  // The run stopped at the first window whose mean e_k^2 passed kLmsDivergedFactor times the target's
+  // power (the error of zero taps); that window is not in squared_error.
+  bool diverged = false;
 };
+
+inline constexpr double kLmsDivergedFactor = 10.0;
 
 // Throws InputError for taps outside 1 .. 255, a delay outside 0 .. taps - 1, a step not positive and
 // finite, symbols outside 1 .. kMaxLmsSymbols, a window of 0, an empty target.

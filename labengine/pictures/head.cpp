@@ -1,5 +1,7 @@
 #include "labengine/pictures/head.h"
 
+#include <utility>
+
 #include "labengine/physical/channel.h"
 #include "labengine/physical/lms.h"
 #include "labengine/physical/power_density.h"
@@ -7,7 +9,7 @@
 
 namespace vorlund::lab {
 
-HeadPicture MakeHeadPicture(const DesignParameters& parameters, int points_per_bit) {
+HeadPicture MakeHeadPicture(const DesignParameters& parameters, double lms_step, int points_per_bit) {
   HeadPicture picture;
   picture.design = DesignEqualizer(parameters);
   picture.density = parameters.channel.density;
@@ -40,16 +42,17 @@ HeadPicture MakeHeadPicture(const DesignParameters& parameters, int points_per_b
   picture.noise_density = PowerDensity(taps, channel.sigma() * channel.sigma(), kNoiseDensityPoints);
   picture.interference_density = PowerDensity(residual, 1.0, kNoiseDensityPoints);
 
-  picture.lms_step = kHeadLmsStep;
+  picture.lms_step = lms_step;
   picture.lms_window = kHeadLmsWindow;
-  picture.lms_error = AdaptLms(channel, target,
-                               {.taps = parameters.equalizer_taps,
-                                .delay = picture.design.delay,
-                                .step = kHeadLmsStep,
-                                .symbols = kHeadLmsSymbols,
-                                .window = kHeadLmsWindow,
-                                .seed = 1})
-                          .squared_error;
+  LmsTrace trace = AdaptLms(channel, target,
+                            {.taps = parameters.equalizer_taps,
+                             .delay = picture.design.delay,
+                             .step = lms_step,
+                             .symbols = kHeadLmsSymbols,
+                             .window = kHeadLmsWindow,
+                             .seed = 1});
+  picture.lms_error = std::move(trace.squared_error);
+  picture.lms_diverged = trace.diverged;
   return picture;
 }
 

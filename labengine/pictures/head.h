@@ -29,9 +29,12 @@ struct HeadPicture {
   std::vector<double> interference_density;
   // LMS from zero taps towards the design's target at its delay on the same channel: the mean squared
   // error over each window of lms_window symbols, to hold against the design's MSE.
+  // A step past the design's lms_step_bound diverges: the curve then stops where the error passed
+  // kLmsDivergedFactor times the target's power.
   double lms_step = 0.0;
   std::uint64_t lms_window = 0;
   std::vector<double> lms_error;
+  bool lms_diverged = false;
 };
 
 inline constexpr double kHeadPictureFrom = -4.0;
@@ -41,7 +44,9 @@ inline constexpr double kHeadLmsStep = 5e-3;
 inline constexpr std::uint64_t kHeadLmsSymbols = 100'000;
 inline constexpr std::uint64_t kHeadLmsWindow = 500;
 
-// Designs the equalizer (DesignEqualizer, which checks the parameters) and samples the pictures.
-HeadPicture MakeHeadPicture(const DesignParameters& parameters, int points_per_bit = 20);
+// Designs the equalizer (DesignEqualizer, which checks the parameters) and samples the pictures; the LMS
+// runs with `lms_step` (AdaptLms refuses one not positive and finite).
+HeadPicture MakeHeadPicture(const DesignParameters& parameters, double lms_step = kHeadLmsStep,
+                            int points_per_bit = 20);
 
 }  // namespace vorlund::lab

@@ -7,6 +7,7 @@
 
 #include "labengine/errors.h"
 #include "labengine/physical/design.h"
+#include "labengine/random/random.h"
 
 namespace vorlund::lab {
 namespace {
@@ -42,6 +43,56 @@ TEST(LmsTest, EqualizedSamplesReachAReachableTarget) {
   EXPECT_LT(trace.squared_error.back(), 1e-20);
   for (int i = 0; i < parameters.taps; ++i)
     EXPECT_NEAR(trace.taps[static_cast<std::size_t>(i)], i == kPulseSpan ? 1.0 : 0.0, 1e-9) << "tap " << i;
+}
+
+// The design's bound 2 / (L E[r^2]) against the power of the samples themselves.
+TEST(LmsTest, StepBoundIsTwoOverTapsTimesSamplePower) {
+  for (const double jitter : {0.0, 0.1}) {
+    const PhysicalParameters channel{.density = 2.0, .jitter = jitter};
+    const Design design = DesignEqualizer({.channel = channel,
+                                           .equalizer_taps = 15,
+                                           .target = ParseTargetChoice("pr4"),
+                                           .delay = std::nullopt});
+    std::vector<std::uint8_t> written(400'000);
+    RandomBits(3, 0, 0, written);
+    std::vector<double> samples(written.size());
+    PhysicalChannel(channel).Readback(written, 3, 0, samples);
+    double power = 0.0;
+    for (const double r : samples) power += r * r / static_cast<double>(samples.size());
+    EXPECT_NEAR(design.lms_step_bound, 2.0 / (15.0 * power), 0.02 * design.lms_step_bound)
+        << "jitter " << jitter;
+  }
+}
+
+// Well below the bound the curve settles near the MMSE; past it the run stops at the first window that
+// passed ten times the target's power, keeping only the finite windows before it.
+TEST(LmsTest, StepsPastTheBoundAreReportedAsDiverging) {
+  const PhysicalParameters channel{.density = 2.0};
+  const Design design = DesignEqualizer(
+      {.channel = channel, .equalizer_taps = 21, .target = ParseTargetChoice("pr4"), .delay = std::nullopt});
+  const double power = 2.0;  // PR4's 1 + 1
+  const struct Case {
+    double of_bound;
+    bool diverges;
+  } cases[] = {{0.02, false}, {0.3, false}, {1.2, true}, {3.0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.of_bound);
+    const LmsTrace trace = AdaptLms(PhysicalChannel(channel), design.target,
+                                    {.taps = 21,
+                                     .delay = design.delay,
+                                     .step = c.of_bound * design.lms_step_bound,
+                                     .symbols = 100'000,
+                                     .window = 500,
+                                     .seed = 1});
+    EXPECT_EQ(trace.diverged, c.diverges);
+    for (const double e : trace.squared_error) EXPECT_LE(e, kLmsDivergedFactor * power);
+    if (c.diverges) {
+      EXPECT_LT(trace.squared_error.size(), 200u);
+    } else {
+      ASSERT_EQ(trace.squared_error.size(), 200u);
+      EXPECT_LT(trace.squared_error.back(), 2.0 * design.mse);
+    }
+  }
 }
 
 TEST(LmsTest, RefusesBadParameters) {
