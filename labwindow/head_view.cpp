@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "labengine/physical/lms.h"
 #include "labwindow/plot_frame.h"
 #include "labwindow/title_lines.h"
 
@@ -61,6 +62,12 @@ HeadView::HeadView(LabFrame frame, QWidget* parent) : PictureView(std::move(fram
 
 void HeadView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (pictures().head_pending) {
+    // The worker designs the first picture after the window opens: no panel is drawn from nothing.
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, tr("Computing the head and equalizer…"));
+    return;
+  }
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF all = rect();
   using Draw = void (HeadView::*)(QPainter&, const QRectF&) const;
@@ -210,17 +217,25 @@ void HeadView::drawLearning(QPainter& painter, const QRectF& area) const {
     low = std::min(low, e);
     high = std::max(high, e);
   }
+  // A diverging run stops where its error passed this; the axis reaches it and an arrow points past it.
+  double limit = 0.0;
+  for (const double g : head.design.target) limit += lab::kLmsDivergedFactor * g * g;
+  if (head.lms_diverged) high = std::max(high, limit);
   // Symbols on a log scale: the fast first descent and the slow approach to the floor both show.
   const auto window = static_cast<double>(head.lms_window);
-  const double symbols = std::max(static_cast<double>(head.lms_error.size()) * window, 10.0 * window);
-  const TitleLines title = Title(tr("LMS from zero taps; μ = %1; MSE per %2 symbols; red: MMSE")
+  const auto windows = static_cast<double>(head.lms_error.size() + (head.lms_diverged ? 1 : 0));
+  const double symbols = std::max(windows * window, 10.0 * window);
+  const double bound = head.design.lms_step_bound;
+  const TitleLines title = Title(tr("LMS from zero taps; μ = %1 (bound %2); MSE per %3 symbols; red: MMSE")
                                      .arg(head.lms_step, 0, 'g', 3)
+                                     .arg(bound, 0, 'g', 3)
                                      .arg(head.lms_window),
                                  metrics, area);
   const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
                         Axis{window, symbols, true, tr("symbols")},
                         Axis{std::pow(10.0, std::floor(std::log10(low * 0.8))),
-                             std::pow(10.0, std::ceil(std::log10(high * 1.2))), true, tr("MSE")});
+                             std::pow(10.0, std::ceil(std::log10(high * 1.2))), true,
+                             head.lms_diverged ? tr("MSE → ∞") : tr("MSE")});
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
   painter.save();
   painter.setClipRect(frame.plot());
@@ -232,6 +247,24 @@ void HeadView::drawLearning(QPainter& painter, const QRectF& area) const {
   painter.drawPath(Curve(frame, at, head.lms_error));
   painter.setPen(QPen(colours::kVermillion, 2.0, Qt::DashLine));
   painter.drawLine(frame.map(window, floor), frame.map(symbols, floor));
+  const QRectF plot = frame.plot();
+  const double pad = metrics.height() * 0.3;
+  QString status;
+  if (head.lms_diverged) {
+    const double at = windows * window;
+    const QPointF from = frame.map(at, head.lms_error.empty() ? floor : head.lms_error.back());
+    const QPointF tip(from.x(), plot.top() + pad);
+    painter.setPen(QPen(colours::kWrong, 2.0));
+    painter.drawLine(from, tip);
+    painter.drawLine(tip, tip + QPointF(-pad, pad * 1.6));
+    painter.drawLine(tip, tip + QPointF(pad, pad * 1.6));
+    status = tr("diverges after %1 symbols").arg(static_cast<qulonglong>(at));
+  } else {
+    painter.setPen(text);
+    status = head.lms_step > bound ? tr("converges above the bound") : tr("converges");
+  }
+  painter.drawText(plot.adjusted(pad, pad, -pad, -pad), Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap,
+                   status);
   painter.restore();
   painter.setPen(text);
   title.paint(painter, area, Qt::AlignHCenter);

@@ -23,7 +23,7 @@ class HeadView : public PictureView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool showsChange(const LabPictures& before, const LabPictures& after) const override {
-    return HeadChanged(before.settings, after.settings);
+    return before.head_pending != after.head_pending || HeadChanged(before.settings, after.settings);
   }
 
  private:

@@ -50,14 +50,16 @@ void SetHead(LabPictures& pictures) {
   parameters.channel = HeadChannel(s);
   parameters.equalizer_taps = s.equalizer_taps;
   parameters.target = lab::ParseTargetChoice(s.head_target);
-  pictures.head = lab::MakeHeadPicture(parameters);
+  pictures.head = lab::MakeHeadPicture(parameters, s.lms_step);
+  pictures.head_pending = false;
+  pictures.head_thread = std::this_thread::get_id();
 }
 
 }  // namespace
 
 bool HeadChanged(const LabSettings& a, const LabSettings& b) {
   return a.density != b.density || a.jitter != b.jitter || a.equalizer_taps != b.equalizer_taps ||
-         a.head_target != b.head_target;
+         a.head_target != b.head_target || a.lms_step != b.lms_step;
 }
 
 lab::DensityExplorerParameters ExplorerParameters(const LabSettings& settings) {
@@ -70,12 +72,15 @@ lab::DensityExplorerParameters ExplorerParameters(const LabSettings& settings) {
   return parameters;
 }
 
-LabModel::LabModel(const LabSettings& settings) {
+LabModel::LabModel(const LabSettings& settings, Head head) {
   auto first = std::make_shared<LabPictures>();
   first->settings = settings;
   SetTarget(*first);
   SetBlock(*first);
-  SetHead(*first);
+  if (head == Head::kNow)
+    SetHead(*first);
+  else
+    first->head_pending = true;
   rebuildTraces({settings.target, settings.precoder, settings.seed});
   const lab::ValueRange range = lab::WaveRangeFor(clean_low_, clean_high_, first->sigma);
   first->eye = lab::EyeDensity(kEyeColumns, kEyeRows, range.top, range.bottom);
@@ -105,7 +110,8 @@ void LabModel::rebuildTraces(const TracesKey& key) {
 
 bool LabModel::setSettings(const LabSettings& settings, const std::atomic<bool>* stale) {
   const LabSettings& old = pictures_->settings;
-  if (settings == old) return true;
+  const bool head_pending = pictures_->head_pending;
+  if (settings == old && !head_pending) return true;
   const bool target_changed = settings.target != old.target || settings.precoder != old.precoder;
   const bool eye_changed = target_changed || settings.seed != old.seed || settings.snr_db != old.snr_db ||
                            settings.snr_definition != old.snr_definition;
@@ -113,7 +119,7 @@ bool LabModel::setSettings(const LabSettings& settings, const std::atomic<bool>*
   next->settings = settings;
   if (target_changed) SetTarget(*next);
   SetBlock(*next);
-  if (HeadChanged(settings, old)) SetHead(*next);
+  if (HeadChanged(settings, old) || head_pending) SetHead(*next);
   if (eye_changed) {
     const TracesKey key{settings.target, settings.precoder, settings.seed};
     if (Stale(stale)) return false;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "labengine/detect/detectors.h"
@@ -38,6 +39,7 @@ struct LabSettings {
   double jitter = 0.0;
   int equalizer_taps = lab::kDefaultEqualizerTaps;
   std::string head_target = "pr4";
+  double lms_step = lab::kHeadLmsStep;  // mu of the head view's learning curve
   friend bool operator==(const LabSettings&, const LabSettings&) = default;
 };
 
@@ -47,6 +49,9 @@ inline constexpr std::array<const char*, 6> kHeadTargets = {"pr4", "epr4", "e2pr
 inline constexpr double kMinDensity = 0.5;
 inline constexpr double kMaxDensity = 4.0;
 inline constexpr double kDensityStep = 0.1;
+// The LMS steps offered: from a slow approach to past the bound of the fewest taps at any density.
+inline constexpr double kMinLmsStep = 1e-4;
+inline constexpr double kMaxLmsStep = 8.0;
 
 // What the density explorer computes for these settings: the head's jitter, equalizer and SNR.
 lab::DensityExplorerParameters ExplorerParameters(const LabSettings& settings);
@@ -78,6 +83,9 @@ struct LabPictures {
   std::vector<double> response;    // |H(f)| at kResponsePoints frequencies from 0 to 1/(2T)
   std::vector<lab::SpectrumNull> nulls;
   lab::HeadPicture head;
+  // The head picture is still to be computed (the worker's first frame): `head` holds nothing yet.
+  bool head_pending = false;
+  std::thread::id head_thread;  // the thread that computed `head`
   // FoM against density for kHeadTargets; null until the worker first computes it, and kept while a new
   // one for changed settings is computed (its parameters say which settings it shows).
   std::shared_ptr<const lab::DensityExplorer> explorer;
@@ -93,11 +101,14 @@ struct LabPictures {
 // time an update and a worker thread can own one.
 class LabModel {
  public:
-  explicit LabModel(const LabSettings& settings = {});
+  // kLater leaves the head picture (its design and LMS run) to the first setSettings, so a window can
+  // show the rest at once and have a worker compute the head.
+  enum class Head { kNow, kLater };
+  explicit LabModel(const LabSettings& settings = {}, Head head = Head::kNow);
 
   const LabSettings& settings() const { return pictures_->settings; }
-  // Recomputes what the change touches. With `stale` given, gives up between stages once it reads true,
-  // keeping the pictures it had, and returns false.
+  // Recomputes what the change touches, and a head picture still pending. With `stale` given, gives up
+  // between stages once it reads true, keeping the pictures it had, and returns false.
   bool setSettings(const LabSettings& settings, const std::atomic<bool>* stale = nullptr);
   std::shared_ptr<const LabPictures> pictures() const { return pictures_; }
 

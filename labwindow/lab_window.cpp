@@ -400,9 +400,20 @@ void LabWindow::addHeadRow(QWidget* page, QGridLayout* row, int per_line, const 
   auto* taps = new QSpinBox(page);
   taps->setRange(3, 63);
   taps->setAccessibleName(prefix + tr("Equalizer taps"));
-  for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{density, jitter, taps})
-    box->setKeyboardTracking(false);
-  head_rows_.push_back({density, jitter, taps});
+  QDoubleSpinBox* lms_step = nullptr;
+  if (with_target) {
+    lms_step = new QDoubleSpinBox(page);
+    lms_step->setRange(kMinLmsStep, kMaxLmsStep);
+    lms_step->setDecimals(4);
+    lms_step->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
+    lms_step->setAccessibleName(prefix + tr("LMS step"));
+    lms_step->setToolTip(
+        tr("μ of the LMS learning curve; near the bound 2 / (L·E[r²]) and past it the LMS "
+           "diverges"));
+  }
+  for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{density, jitter, taps, lms_step})
+    if (box != nullptr) box->setKeyboardTracking(false);
+  head_rows_.push_back({density, jitter, taps, lms_step});
 
   int placed = 0;
   const auto add = [page, row, per_line, &placed](const QString& caption, QWidget* field) {
@@ -438,6 +449,9 @@ void LabWindow::addHeadRow(QWidget* page, QGridLayout* row, int per_line, const 
   target->setCurrentIndex(
       std::max(0, target->findData(QString::fromStdString(worker_->requested().head_target))));
   add(tr("Tar&get"), target);
+  add(tr("&LMS μ"), lms_step);
+  connect(lms_step, &QDoubleSpinBox::valueChanged, this,
+          change([](LabSettings& s, double v) { s.lms_step = v; }));
   connect(target, &QComboBox::currentIndexChanged, this, change([target](LabSettings& s, int) {
             s.head_target = target->currentData().toString().toStdString();
           }));
@@ -595,10 +609,11 @@ void LabWindow::showSettings(const LabSettings& settings) {
   seed_->setValue(static_cast<int>(settings.seed));
   block_bits_->setValue(settings.block_bits);
   for (const HeadRow& row : head_rows_) {
-    const QSignalBlocker d(row.density), j(row.jitter), t(row.taps);
+    const QSignalBlocker d(row.density), j(row.jitter), t(row.taps), m(row.lms_step);
     row.density->setValue(settings.density);
     row.jitter->setValue(settings.jitter);
     row.taps->setValue(settings.equalizer_taps);
+    if (row.lms_step != nullptr) row.lms_step->setValue(settings.lms_step);
   }
   run_label_->setText(settings.block_bits > lab::kWindowRunBits
                           ? tr("Block: the bits of the main window's run %1, continued by run %2")

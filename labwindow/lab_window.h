@@ -119,6 +119,7 @@ class LabWindow : public QWidget {
     QDoubleSpinBox* density;
     QDoubleSpinBox* jitter;
     QSpinBox* taps;
+    QDoubleSpinBox* lms_step;  // null on a row without it
   };
   std::vector<HeadRow> head_rows_;
   std::vector<View> views_;

@@ -12,11 +12,15 @@ LabFrame MakeFrame(const LabModel& model) {
 }
 
 LabWorker::LabWorker(const LabSettings& first, QObject* parent)
-    : QObject(parent), model_(first), frame_(MakeFrame(model_)), requested_(first), thread_() {
+    : QObject(parent),
+      model_(first, LabModel::Head::kLater),
+      frame_(MakeFrame(model_)),
+      requested_(first),
+      thread_() {
   // Queued whatever thread emits it: the frame crosses into the owner's thread, and Qt drops it should the
   // worker be gone by then.
   connect(this, &LabWorker::computed, this, &LabWorker::deliver, Qt::QueuedConnection);
-  pending_ = first;  // for the density explorer
+  pending_ = first;  // for the head picture and the density explorer
   thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
 }
 
@@ -47,7 +51,7 @@ void LabWorker::run(const std::stop_token& stop) {
       superseded_ = false;
     }
     try {
-      if (!(settings == model_.settings())) {
+      if (!(settings == model_.settings()) || model_.pictures()->head_pending) {
         if (!model_.setSettings(settings, &superseded_)) continue;
         const LabFrame finished = MakeFrame(model_);
         if (!superseded_) emit computed(finished);

@@ -31,8 +31,8 @@ class LabWorker : public QObject {
   Q_OBJECT
 
  public:
-  // Computes the first frame at once, so the views never wait for something to show; its density explorer
-  // follows from the worker's thread.
+  // Computes the first frame at once but for its head picture, so the views never wait for something to
+  // show; the head picture and then the density explorer follow from the worker's thread.
   explicit LabWorker(const LabSettings& first, QObject* parent = nullptr);
   ~LabWorker() override;
 
@@ -41,7 +41,7 @@ class LabWorker : public QObject {
   const LabFrame& frame() const { return frame_; }
   // The settings asked for last: frame() shows them once the worker has caught up.
   const LabSettings& requested() const { return requested_; }
-  bool caughtUp() const { return frame_.pictures->settings == requested_; }
+  bool caughtUp() const { return frame_.pictures->settings == requested_ && !frame_.pictures->head_pending; }
 
  signals:
   void ready();

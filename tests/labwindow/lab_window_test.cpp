@@ -11,8 +11,10 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -222,6 +224,67 @@ TEST(LabControls, HeadControlsDriveTheDesign) {
   EXPECT_EQ(shown.head.design.target.size(), 4u);
 }
 
+bool Painted(QWidget& view, const QString& wanted) {
+  for (const TextRecorder::Text& text : TextRecorder::Painted(view))
+    if (text.text.contains(wanted)) return true;
+  return false;
+}
+
+// The window opens with the head view saying it is computing, and the worker, not the GUI thread, runs the
+// design and the LMS; the view shows the picture once it arrives.
+TEST(LabHead, FirstPictureComesFromTheWorker) {
+  LabWindow lab;
+  lab.show();
+  QWidget* view = Control<QWidget>(lab, "Head and equalizer");
+  ASSERT_NE(view, nullptr);
+  view->resize(720, 420);
+  EXPECT_TRUE(lab.frame().pictures->head_pending);
+  EXPECT_TRUE(Painted(*view, QStringLiteral("Computing")));
+  EXPECT_FALSE(Painted(*view, QStringLiteral("LMS from zero taps")));
+
+  const LabPictures& shown = ShownPictures(lab);
+  EXPECT_FALSE(shown.head_pending);
+  EXPECT_NE(shown.head_thread, std::this_thread::get_id());
+  EXPECT_EQ(shown.head.lms_error.size(), lab::kHeadLmsSymbols / lab::kHeadLmsWindow);
+  EXPECT_FALSE(Painted(*view, QStringLiteral("Computing")));
+  EXPECT_TRUE(Painted(*view, QStringLiteral("LMS from zero taps")));
+}
+
+// The LMS step box reaches the model and the curve; a step past the engine's bound is said to diverge in the
+// curve's status and axis, and the curve and its arrow stay on the chart.
+TEST(LabHead, LmsStepDrivesTheCurveAndDivergenceIsSaid) {
+  LabWindow lab;
+  lab.show();
+  QWidget* view = Control<QWidget>(lab, "Head and equalizer");
+  QDoubleSpinBox* step = Control<QDoubleSpinBox>(lab, "LMS step");
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(step, nullptr);
+  view->resize(720, 420);
+  const double bound = ShownPictures(lab).head.design.lms_step_bound;
+  ASSERT_GT(bound, 0.0);
+  ASSERT_LT(1.5 * bound, step->maximum());
+
+  const struct {
+    double step;
+    bool diverges;
+  } cases[] = {{0.02, false}, {std::round(1.5 * bound * 1e4) / 1e4, true}, {0.001, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    step->setValue(c.step);
+    const LabPictures& shown = ShownPictures(lab);
+    EXPECT_EQ(shown.settings.lms_step, c.step);
+    EXPECT_EQ(shown.head.lms_step, c.step);
+    EXPECT_EQ(shown.head.lms_diverged, c.diverges);
+    EXPECT_EQ(Painted(*view, QStringLiteral("diverges after")), c.diverges);
+    EXPECT_EQ(Painted(*view, QStringLiteral("MSE → ∞")), c.diverges);
+    EXPECT_TRUE(Painted(*view, QStringLiteral("μ = %1 (").arg(c.step, 0, 'g', 3)));
+    // A diverging curve grows upwards and to the right; a NaN fails every comparison.
+    for (const QRectF& stroke : TextRecorder::Strokes(*view))
+      EXPECT_TRUE(stroke.top() >= -2.0 && stroke.left() >= -2.0 && stroke.right() <= view->width() + 2.0)
+          << stroke.x() << "," << stroke.y() << " " << stroke.width() << " x " << stroke.height();
+  }
+}
+
 TEST(LabTrellis, KeyboardAndPointerShowAStatesPathMetric) {
   LabWindow lab;
   lab.show();
@@ -270,7 +333,9 @@ void ExpectWholeTexts(LabWindow& lab) {
                                 std::to_string(picture->width()) + " wide: \"" + text.text.toStdString() +
                                 "\"";
       EXPECT_FALSE(text.text.contains(QChar(0x2026))) << where << " is cut short";
-      EXPECT_TRUE(inside.contains(text.rect)) << where << " runs out of its picture";
+      EXPECT_TRUE(inside.contains(text.rect))
+          << where << " runs out of its picture, " << picture->height() << " high, at y " << text.rect.y()
+          << " to " << text.rect.bottom();
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
@@ -11,7 +13,8 @@
 #include <vector>
 
 // A paint device that keeps every piece of text painted on it, with the rectangle its glyphs take (advance
-// by ascent plus descent, in the painter's device coordinates), and draws nothing else. Text inside a
+// by ascent plus descent, in the painter's device coordinates), and the bounds of every path and line
+// before clipping, and draws nothing else. Text inside a
 // view's cached layers is painted on an image, not here; what a view paints directly is.
 class TextRecorder : public QPaintDevice {
  public:
@@ -31,6 +34,11 @@ class TextRecorder : public QPaintDevice {
     TextRecorder recorder(widget.size());
     widget.render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     return recorder.engine_->texts;
+  }
+  static std::vector<QRectF> Strokes(QWidget& widget) {
+    TextRecorder recorder(widget.size());
+    widget.render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return recorder.engine_->strokes;
   }
 
   QPaintEngine* paintEngine() const override { return engine_.get(); }
@@ -80,10 +88,15 @@ class TextRecorder : public QPaintDevice {
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
     void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
-    void drawPath(const QPainterPath&) override {}
+    void drawPath(const QPainterPath& path) override {
+      strokes.push_back(transform_.map(path).boundingRect());
+    }
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
-    void drawLines(const QLineF*, int) override {}
+    void drawLines(const QLineF* lines, int count) override {
+      for (int i = 0; i < count; ++i)
+        strokes.push_back(transform_.map(QPolygonF{lines[i].p1(), lines[i].p2()}).boundingRect());
+    }
     void drawLines(const QLine*, int) override {}
     void drawRects(const QRectF*, int) override {}
     void drawRects(const QRect*, int) override {}
@@ -92,6 +105,7 @@ class TextRecorder : public QPaintDevice {
     Type type() const override { return User; }
 
     std::vector<Text> texts;
+    std::vector<QRectF> strokes;
 
    private:
     QTransform transform_;
