@@ -34,6 +34,8 @@ class TextRecorder : public QPaintDevice {
   }
 
   QPaintEngine* paintEngine() const override { return engine_.get(); }
+  // What a painter opened on the recorder itself has painted.
+  const std::vector<Text>& texts() const { return engine_->texts; }
 
  protected:
   int metric(PaintDeviceMetric metric) const override {
