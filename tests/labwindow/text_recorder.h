@@ -11,8 +11,8 @@
 #include <vector>
 
 // A paint device that keeps every piece of text painted on it, with the rectangle its glyphs take (advance
-// by ascent plus descent, in the painter's device coordinates), and draws nothing else. Text inside a
-// view's cached layers is painted on an image, not here; what a view paints directly is.
+// by ascent plus descent, in the painter's device coordinates), and draws nothing else. A view's cached
+// layers draw themselves here rather than as an image (see LayerCache), so their text is kept as well.
 class TextRecorder : public QPaintDevice {
  public:
   struct Text {
