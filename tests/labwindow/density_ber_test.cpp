@@ -206,5 +206,48 @@ TEST(DensityBerPanel, CancelKeepsTheFinishedPointsAndMarksTheCurvesCut) {
   EXPECT_TRUE(lines.back().endsWith(QStringLiteral(",yes"))) << lines.back().toStdString();
 }
 
+// A new request during a sweep, Run pressed again or the head changed, stops the running sweep and the
+// picture ends with the latest request's points alone.
+TEST(DensityBerPanel, TheLatestRequestWins) {
+  LabWorker worker(LabSettings{});
+  const LabFrame first = worker.frame();
+  const struct {
+    const char* what;
+    bool head_changes;
+  } cases[] = {{"Run again", false}, {"the head changed", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DensityBerPanel panel(first);
+    SetLimits(panel, {1.5, 3.5, 0.25, 1'000'000, 1'000'000, "1e9"});  // minutes, were it left to run
+    QSignalSpy finished(&panel, &DensityBerPanel::sweepFinished);
+    panel.startSweep();
+    ASSERT_TRUE(panel.running());
+    SetLimits(panel, {2.5, 3.0, 0.5, 10, 10, "1e4"});
+    if (c.head_changes) {
+      auto pictures = std::make_shared<LabPictures>(*first.pictures);
+      pictures->settings.jitter = 0.02;
+      panel.view()->setFrame({pictures, first.eye_image});
+    } else {
+      Control<QPushButton>(panel, "Run density sweep")->click();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.running(); }, kDeadlineMs));
+    EXPECT_EQ(finished.count(), 1) << "the superseded sweep said it finished";
+    EXPECT_FALSE(finished.front().front().toBool());
+    const DensityBerChart& chart = panel.chart();
+    ASSERT_TRUE(chart.parameters.has_value());
+    EXPECT_EQ(*chart.parameters, panel.parameters());
+    EXPECT_EQ(chart.parameters->jitter, c.head_changes ? 0.02 : 0.0);
+    EXPECT_FALSE(chart.cut_short);
+    for (const auto& curve : chart.points) {
+      ASSERT_EQ(curve.size(), 2u);
+      for (const auto& point : curve) {
+        ASSERT_TRUE(point.has_value());
+        EXPECT_LE(point->bits, 10'000u);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorlund::labwindow
