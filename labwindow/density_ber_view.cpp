@@ -121,31 +121,31 @@ std::optional<QPointF> DensityBerView::pointAt(std::size_t t, std::size_t i) con
   return frame.map(chart_.parameters->user_densities[i], ber) + QPointF(dodge(t), 0.0);
 }
 
-std::optional<std::size_t> DensityBerView::nearestDensity() const {
+// The swept density the marker stands on, within half a step; none outside the densities swept.
+std::optional<std::size_t> DensityBerView::markedDensity() const {
   if (!chart_.parameters) return std::nullopt;
   const std::vector<double>& densities = chart_.parameters->user_densities;
   const double marked = pictures().settings.density;
   std::optional<std::size_t> nearest;
   for (std::size_t i = 0; i < densities.size(); ++i)
     if (!nearest || std::abs(densities[i] - marked) < std::abs(densities[*nearest] - marked)) nearest = i;
+  const double step = densities.size() > 1 ? densities[1] - densities[0] : 0.1;
+  if (!nearest || std::abs(densities[*nearest] - marked) > step / 2.0 + 1e-9) return std::nullopt;
   return nearest;
 }
 
 QString DensityBerView::describeMarked() const {
   const double marked = pictures().settings.density;
-  const std::optional<std::size_t> nearest = nearestDensity();
-  if (!nearest) return tr("Du = %1: run a sweep to compare the targets' BER").arg(marked, 0, 'f', 2);
+  if (!chart_.parameters)
+    return tr("Du = %1: run a sweep to compare the targets' BER").arg(marked, 0, 'f', 2);
+  const std::optional<std::size_t> i = markedDensity();
+  if (!i) return tr("Du = %1: outside the densities swept").arg(marked, 0, 'f', 2);
   const lab::DensityBerParameters& parameters = *chart_.parameters;
-  const std::vector<double>& densities = parameters.user_densities;
-  const double step = densities.size() > 1 ? densities[1] - densities[0] : 0.1;
-  const double density = densities[*nearest];
-  if (std::abs(density - marked) > step / 2.0 + 1e-9)
-    return tr("Du = %1: outside the densities swept").arg(marked, 0, 'f', 2);
-  const QString at = tr("Du = %1").arg(density, 0, 'f', 2);
-  const lab::BerVerdict verdict = chart_.verdicts()[*nearest];
+  const QString at = tr("Du = %1").arg(parameters.user_densities[*i], 0, 'f', 2);
+  const lab::BerVerdict verdict = chart_.verdicts()[*i];
   if (verdict.decided()) {
     const std::size_t best = verdict.contenders.front();
-    const lab::PointResult& point = *chart_.points[best][*nearest];
+    const lab::PointResult& point = *chart_.points[best][*i];
     const QString ber = point.bit_errors == 0 ? tr("BER < %1").arg(point.confidence().upper, 0, 'e', 1)
                                               : tr("BER %1").arg(point.ber(), 0, 'e', 1);
     return tr("%1: best %2, %3").arg(at, ExplorerView::TargetName(parameters.targets[best]), ber);
@@ -158,14 +158,16 @@ QString DensityBerView::describeMarked() const {
 }
 
 QString DensityBerView::markerLabel() const {
-  const QString at = tr("Du = %1").arg(pictures().settings.density, 0, 'f', 2);
-  const std::optional<std::size_t> nearest = nearestDensity();
-  if (!nearest) return at;
-  const lab::BerVerdict verdict = chart_.verdicts()[*nearest];
-  if (verdict.decided())
-    return tr("%1: %2").arg(at,
-                            ExplorerView::TargetName(chart_.parameters->targets[verdict.contenders.front()]));
-  return verdict.undecided() ? tr("%1: undecided").arg(at) : at;
+  QString label = tr("Du = %1").arg(pictures().settings.density, 0, 'f', 2);
+  if (const std::optional<std::size_t> i = markedDensity()) {
+    const lab::BerVerdict verdict = chart_.verdicts()[*i];
+    if (verdict.decided())
+      label +=
+          tr(": %1").arg(ExplorerView::TargetName(chart_.parameters->targets[verdict.contenders.front()]));
+    else if (verdict.undecided())
+      label += tr(": undecided");
+  }
+  return label;
 }
 
 QString DensityBerView::notes() const {

@@ -63,7 +63,7 @@ class DensityBerView : public PictureView {
   PlotFrame plotFrame() const;
   double floor() const;
   double dodge(std::size_t t) const;
-  std::optional<std::size_t> nearestDensity() const;
+  std::optional<std::size_t> markedDensity() const;
   void drawBand(QPainter& painter, const PlotFrame& frame) const;
   void drawPoints(QPainter& painter, const PlotFrame& frame) const;
   void drawMarker(QPainter& painter, const PlotFrame& frame) const;

@@ -133,6 +133,30 @@ TEST(DensityBerPanel, ATinySweepReachesThePlotAndExportsWhatTheCommandLineWrites
         EXPECT_NE(cell.name(), ExplorerView::TargetColour(t).name());
   }
 
+  // The readout under the plot names the verdict at the head's density, or says it was not swept.
+  QLabel* readout = Control<QLabel>(panel, "Best target by BER at the density");
+  const LabFrame shown = worker.frame();
+  for (const double density : {2.0, 2.5, 3.0}) {
+    SCOPED_TRACE(density);
+    auto pictures = std::make_shared<LabPictures>(*shown.pictures);
+    pictures->settings.density = density;
+    panel.view()->setFrame({pictures, shown.eye_image});
+    const QString text = readout->text();
+    if (density == 2.0) {
+      EXPECT_EQ(text, QStringLiteral("Du = 2.00: outside the densities swept"));
+      continue;
+    }
+    const lab::BerVerdict& verdict = verdicts[density == 2.5 ? 0 : 1];
+    const QString at = QStringLiteral("Du = %1: ").arg(density, 0, 'f', 2);
+    if (verdict.decided())
+      EXPECT_TRUE(text.startsWith(at + QStringLiteral("best ") +
+                                  ExplorerView::TargetName(parameters.targets[verdict.contenders.front()]) +
+                                  QStringLiteral(", BER")))
+          << text.toStdString();
+    else
+      EXPECT_TRUE(text.startsWith(at + QStringLiteral("undecided between "))) << text.toStdString();
+  }
+
   QTemporaryDir dir;
   QString error;
   QStringList written;
