@@ -313,36 +313,31 @@ void DensityBerPanel::exportWithDialog(bool json) {
   status_->setText(text);
 }
 
-ExplorerModes::ExplorerModes(QWidget* fom, QWidget* ber, QWidget* parent)
-    : QWidget(parent),
-      fom_button_(new QRadioButton(tr("&FoM"), this)),
-      ber_button_(new QRadioButton(tr("BE&R"), this)),
-      stack_(new QStackedWidget(this)) {
-  fom_button_->setAccessibleName(tr("Explorer shows FoM"));
-  ber_button_->setAccessibleName(tr("Explorer shows BER"));
-  fom_button_->setToolTip(tr("The design's figure of merit against density"));
-  ber_button_->setToolTip(tr("The simulated bit error rate against density"));
-  fom_button_->setChecked(true);
+ExplorerModes::ExplorerModes(QWidget* fom, QWidget* ber, QWidget* parent) : QWidget(parent) {
+  auto* fom_button = new QRadioButton(tr("&FoM"), this);
+  auto* ber_button = new QRadioButton(tr("BE&R"), this);
+  auto* stack = new QStackedWidget(this);
+  fom_button->setAccessibleName(tr("Explorer shows FoM"));
+  ber_button->setAccessibleName(tr("Explorer shows BER"));
+  fom_button->setToolTip(tr("The design's figure of merit against density"));
+  ber_button->setToolTip(tr("The simulated bit error rate against density"));
+  fom_button->setChecked(true);
   auto* group = new QButtonGroup(this);
-  group->addButton(fom_button_);
-  group->addButton(ber_button_);
-  stack_->addWidget(fom);
-  stack_->addWidget(ber);
+  group->addButton(fom_button);
+  group->addButton(ber_button);
+  stack->addWidget(fom);
+  stack->addWidget(ber);
   auto* switches = new QHBoxLayout;
   switches->addWidget(new QLabel(tr("Show"), this));
-  switches->addWidget(fom_button_);
-  switches->addWidget(ber_button_);
+  switches->addWidget(fom_button);
+  switches->addWidget(ber_button);
   switches->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(switches);
-  layout->addWidget(stack_, 1);
-  connect(ber_button_, &QRadioButton::toggled, this,
-          [this](bool ber) { stack_->setCurrentIndex(ber ? 1 : 0); });
-}
-
-bool ExplorerModes::showsBer() const {
-  return stack_->currentIndex() == 1;
+  layout->addWidget(stack, 1);
+  connect(ber_button, &QRadioButton::toggled, stack,
+          [stack](bool shows_ber) { stack->setCurrentIndex(shows_ber ? 1 : 0); });
 }
 
 }  // namespace vorlund::labwindow

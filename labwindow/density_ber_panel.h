@@ -15,9 +15,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QRadioButton;
 class QSpinBox;
-class QStackedWidget;
 
 namespace vorlund::labwindow {
 
@@ -88,12 +86,6 @@ class ExplorerModes : public QWidget {
 
  public:
   ExplorerModes(QWidget* fom, QWidget* ber, QWidget* parent = nullptr);
-  bool showsBer() const;
-
- private:
-  QRadioButton* fom_button_;
-  QRadioButton* ber_button_;
-  QStackedWidget* stack_;
 };
 
 }  // namespace vorlund::labwindow
