@@ -135,7 +135,7 @@ TEST(DensityBerPanel, ATinySweepReachesThePlotAndExportsWhatTheCommandLineWrites
 
   // The readout under the plot names the verdict at the head's density, or says it was not swept.
   QLabel* readout = Control<QLabel>(panel, "Best target by BER at the density");
-  const LabFrame shown = worker.frame();
+  const LabFrame& shown = worker.frame();
   for (const double density : {2.0, 2.5, 3.0}) {
     SCOPED_TRACE(density);
     auto pictures = std::make_shared<LabPictures>(*shown.pictures);
@@ -234,7 +234,7 @@ TEST(DensityBerPanel, CancelKeepsTheFinishedPointsAndMarksTheCurvesCut) {
 // picture ends with the latest request's points alone.
 TEST(DensityBerPanel, TheLatestRequestWins) {
   LabWorker worker(LabSettings{});
-  const LabFrame first = worker.frame();
+  const LabFrame& first = worker.frame();
   const struct {
     const char* what;
     bool head_changes;
