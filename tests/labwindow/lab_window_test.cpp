@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -260,7 +261,17 @@ void ExpectWholeControls(LabWindow& lab) {
   }
 }
 
-// Every text each visible picture paints is whole: inside the picture and not cut short with an ellipsis.
+// Captions the views paint into their cached layers: the check below must see them as well.
+const struct {
+  const char* view;
+  const char* caption;
+} kLayerCaptions[] = {{"Readback", "time (bit periods)"},
+                      {"Readback", "value"},
+                      {"Eye diagram", "time from the sampling instant (bit periods)"},
+                      {"Eye diagram", "hits (log)"}};
+
+// Every text each visible picture paints, its cached layers' included, is whole: inside the picture and not
+// cut short with an ellipsis.
 void ExpectWholeTexts(LabWindow& lab) {
   std::vector<QWidget*> pictures;
   for (PictureView* view : lab.findChildren<PictureView*>()) pictures.push_back(view);
@@ -268,7 +279,15 @@ void ExpectWholeTexts(LabWindow& lab) {
   for (QWidget* picture : pictures) {
     if (!picture->isVisible()) continue;
     const QRectF inside = QRectF(picture->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
-    for (const TextRecorder::Text& text : TextRecorder::Painted(*picture)) {
+    const std::vector<TextRecorder::Text> texts = TextRecorder::Painted(*picture);
+    for (const auto& [view, caption] : kLayerCaptions) {
+      if (picture->accessibleName() != QLatin1String(view)) continue;
+      EXPECT_TRUE(
+          std::any_of(texts.begin(), texts.end(),
+                      [&](const TextRecorder::Text& text) { return text.text == QLatin1String(caption); }))
+          << view << " paints no \"" << caption << "\" the test can see";
+    }
+    for (const TextRecorder::Text& text : texts) {
       const std::string where = picture->accessibleName().toStdString() + " " +
                                 std::to_string(picture->width()) + " wide: \"" + text.text.toStdString() +
                                 "\"";
