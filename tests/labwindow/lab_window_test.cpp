@@ -5,6 +5,8 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -22,6 +24,7 @@
 #include "labengine/errors.h"
 #include "labengine/pictures/pictures.h"
 #include "labwindow/ber_panel.h"
+#include "labwindow/density_ber_panel.h"
 #include "labwindow/head_view.h"
 #include "labwindow/lab_window.h"
 #include "labwindow/picture_view.h"
@@ -390,6 +393,22 @@ TEST(LabWindow, EveryTabFitsAn800By600Screen) {
     const QRect in_panel(widget->mapTo(&lab.berPanel(), QPoint(0, 0)), widget->size());
     EXPECT_TRUE(lab.berPanel().rect().contains(in_panel)) << button;
   }
+
+  // The explorer's BER mode after a short sweep: its page fits and its texts are whole.
+  tabs->setCurrentIndex(tabs->count() - 1);
+  Control<QRadioButton>(lab, "Explorer shows BER")->click();
+  Control<QSpinBox>(lab, "Bit errors per density point")->setValue(10);
+  Control<QSpinBox>(lab, "Error events per density point")->setValue(10);
+  QComboBox* bits = Control<QComboBox>(lab, "Most bits per density point");
+  bits->setCurrentIndex(bits->findText(QStringLiteral("1e4")));
+  Control<QPushButton>(lab, "Run density sweep")->click();
+  auto* density = lab.findChild<DensityBerPanel*>();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !density->running(); }, 60'000));
+  QApplication::processEvents();
+  QWidget* page = tabs->currentWidget();
+  EXPECT_GE(page->width(), page->minimumSizeHint().width());
+  EXPECT_GE(page->height(), page->minimumSizeHint().height());
+  ExpectWholeTexts(lab);
 }
 
 // Where every picture and the controls' panel stand in the window.
