@@ -124,7 +124,7 @@ void HeadView::paintEvent(QPaintEvent*) {
   if (pictures().head_pending) {
     // The worker designs the first picture after the window opens: no panel is drawn from nothing.
     painter.setPen(palette().color(QPalette::PlaceholderText));
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, tr("Computing the head and equalizer…"));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, tr("Computing the head and equalizer"));
     return;
   }
   painter.setRenderHint(QPainter::Antialiasing);
