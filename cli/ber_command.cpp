@@ -96,40 +96,78 @@ lab::SweepParameters Parameters(const BerOptions& options) {
   return p;
 }
 
-}  // namespace
-
-CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
-  CLI::App* command =
-      app.add_subcommand("ber", "A bit-error-rate sweep over SNRs, detectors and precoder settings");
-  command->footer(Footer(
-      "SNR in dB, by --snr-definition: unit 10 log10(1/sigma^2) with bits 0/1 and the target's coefficients "
-      "as "
-      "given; bipolar the same with symbols +-1 (unit - 6.02 dB); energy 10 log10(sum h^2/sigma^2) (unit + "
-      "10 "
-      "log10 sum h^2); every output names the definition and gives sigma per point. An SNR listed twice runs "
-      "once. Precoders: off, nrzi 1/(1 xor D), target 1/(h(D) mod 2) (integer targets with h0 odd; on is its "
-      "older name). Each point runs chunks of bits seeded by (seed, chunk index) until it has both "
-      "--min-errors bit "
-      "errors and --min-events error events, or --max-bits bits, so results do not depend on --threads, and "
-      "the shards of --shard K/N, merged with ber-merge, give the counts of the whole sweep. A point's 95 % "
-      "interval is Clopper-Pearson on effective counts: bit errors and bits divided by the design effect, "
-      "the "
-      "sum of the squared bit errors of each event over the bit errors (errors come in events, not one by "
-      "one). Ctrl+C (or SIGTERM, SIGHUP) stops the sweep and writes the points done so far, marked partial "
-      "(exit 1).\n\n"
-      "With --channel lorentzian the bits are written as transitions read through the head pulse "
-      "h(t) = 1 / (1 + (2t / PW50)^2) at each --density, with --jitter and white noise at the head SNR "
-      "10 log10(Et / N0), Et = pi PW50 / 4 (then --snr); each point's equalizer and target are the MMSE "
-      "design for its density and SNR (see 'vorlund-cli design'), detected by the Viterbi. --target gpr3 .. "
-      "gpr7 designs each point its own monic target of 3 to 7 coefficients (not with --precoder target), "
-      "which every output gives per point. Its squared-"
-      "distance metric assumes white noise; the equalized noise is coloured.",
+std::string BerFooter() {
+  return Footer(
+      "SNR in dB, by --snr-definition: unit 10 log10(1/sigma^2) with bits 0/1 and the target's "
+      "coefficients as given; bipolar the same with symbols +-1 (unit - 6.02 dB); energy 10 log10(sum "
+      "h^2/sigma^2) (unit + 10 log10 sum h^2); every output names the definition and gives sigma per "
+      "point. An SNR listed twice runs once. Precoders: off, nrzi 1/(1 xor D), target 1/(h(D) mod 2) "
+      "(integer targets with h0 odd; on is its older name). Each point runs chunks of bits seeded by "
+      "(seed, chunk index) until it has both --min-errors bit errors and --min-events error events, or "
+      "--max-bits bits, so results do not depend on --threads, and the shards of --shard K/N, merged with "
+      "ber-merge, give the counts of the whole sweep. A point's 95 % interval is Clopper-Pearson on "
+      "effective counts: bit errors and bits divided by the design effect, the sum of the squared bit "
+      "errors of each event over the bit errors (errors come in events, not one by one). Ctrl+C (or "
+      "SIGTERM, SIGHUP) stops the sweep and writes the points done so far, marked partial (exit 1).\n\n"
+      "With --channel lorentzian the bits are written as transitions read through the head pulse h(t) = 1 "
+      "/ (1 + (2t / PW50)^2) at each --density, with --jitter and white noise at the head SNR 10 log10(Et "
+      "/ N0), Et = pi PW50 / 4 (then --snr); each point's equalizer and target are the MMSE design for its "
+      "density and SNR (see 'vorlund-cli design'), detected by the Viterbi. --target gpr3 .. gpr7 designs "
+      "each point its own monic target of 3 to 7 coefficients (not with --precoder target), which every "
+      "output gives per point. Its squared-distance metric assumes white noise; the equalized noise is "
+      "coloured.",
       {"vorlund-cli ber --snr 2:0.5:14 --out sweep.json",
        "vorlund-cli ber --detector viterbi,threshold --precoder target,off --snr 4,8,12 --format csv",
        "vorlund-cli ber --target \"1 -0.09 -0.68\" --precoder off,nrzi --snr-definition energy --snr 4:1:12",
        "vorlund-cli ber --snr 2:1:12 --min-errors 1e18 --max-bits 1e9 --shard 3/8 --out shard3.json",
        "vorlund-cli ber --channel lorentzian --density 1:0.5:3 --target epr4 --snr 22 --precoder off",
-       "vorlund-cli ber --channel lorentzian --density 2.5 --target gpr4 --snr 20:1:24 --precoder off"}));
+       "vorlund-cli ber --channel lorentzian --density 2.5 --target gpr4 --snr 20:1:24 --precoder off"});
+}
+
+// When a point stops.
+void AddStoppingOptions(CLI::App& command, BerOptions& options) {
+  command
+      .add_option("--min-errors", options.min_errors, "Stop a point at this many bit errors (1e3 allowed)")
+      ->type_name("N")
+      ->capture_default_str();
+  command
+      .add_option("--min-events", options.min_events,
+                  "...and at this many error events (bursts of errors; 1 stops on bit errors alone)")
+      ->type_name("N")
+      ->capture_default_str();
+  command.add_option("--max-bits", options.max_bits, "Stop a point after this many bits (1e9 allowed)")
+      ->type_name("N")
+      ->capture_default_str();
+}
+
+// The physical channel's options.
+void AddChannelOptions(CLI::App& command, BerOptions& options) {
+  command
+      .add_option("--channel", options.channel, "ideal (the target's samples) or lorentzian (the head pulse)")
+      ->type_name("ideal|lorentzian")
+      ->check(OneOf({"ideal", "lorentzian"}))
+      ->capture_default_str();
+  command
+      .add_option("--density", options.density,
+                  "lorentzian: user densities Du = R PW50 / T, START:STEP:STOP (1:0.5:3) or a list")
+      ->type_name("START:STEP:STOP|LIST");
+  command.add_option("--jitter", options.jitter, "lorentzian: transition jitter sigma_j as a fraction of T")
+      ->type_name("X")
+      ->capture_default_str();
+  command.add_option("--rate", options.rate, "lorentzian: code rate R, the channel at Dc = Du / R")
+      ->type_name("R")
+      ->capture_default_str();
+  command.add_option("--equalizer", options.equalizer, "lorentzian: equalizer taps L (1 to 255)")
+      ->type_name("L")
+      ->capture_default_str();
+}
+
+}  // namespace
+
+CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
+  CLI::App* command =
+      app.add_subcommand("ber", "A bit-error-rate sweep over SNRs, detectors and precoder settings");
+  command->footer(BerFooter());
   command
       ->add_option("--target", options.target,
                    "pr4, epr4, e2pr4, dicode, or coefficients such as 1,2,0,-2,-1 or \"1 -0.09 -0.68\"; "
@@ -152,18 +190,7 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
                    "What the SNR measures: unit, bipolar or energy")
       ->type_name("unit|bipolar|energy")
       ->capture_default_str();
-  command
-      ->add_option("--min-errors", options.min_errors, "Stop a point at this many bit errors (1e3 allowed)")
-      ->type_name("N")
-      ->capture_default_str();
-  command
-      ->add_option("--min-events", options.min_events,
-                   "...and at this many error events (bursts of errors; 1 stops on bit errors alone)")
-      ->type_name("N")
-      ->capture_default_str();
-  command->add_option("--max-bits", options.max_bits, "Stop a point after this many bits (1e9 allowed)")
-      ->type_name("N")
-      ->capture_default_str();
+  AddStoppingOptions(*command, options);
   command->add_option("--seed", options.seed, "Seed of the bit and noise streams")
       ->type_name("S")
       ->capture_default_str();
@@ -183,25 +210,7 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
       ->capture_default_str();
   AddOutOption(*command, options.out);
   command->add_flag("--quiet,-q", options.quiet, "No progress on standard error");
-  command
-      ->add_option("--channel", options.channel,
-                   "ideal (the target's samples) or lorentzian (the head pulse)")
-      ->type_name("ideal|lorentzian")
-      ->check(OneOf({"ideal", "lorentzian"}))
-      ->capture_default_str();
-  command
-      ->add_option("--density", options.density,
-                   "lorentzian: user densities Du = R PW50 / T, START:STEP:STOP (1:0.5:3) or a list")
-      ->type_name("START:STEP:STOP|LIST");
-  command->add_option("--jitter", options.jitter, "lorentzian: transition jitter sigma_j as a fraction of T")
-      ->type_name("X")
-      ->capture_default_str();
-  command->add_option("--rate", options.rate, "lorentzian: code rate R, the channel at Dc = Du / R")
-      ->type_name("R")
-      ->capture_default_str();
-  command->add_option("--equalizer", options.equalizer, "lorentzian: equalizer taps L (1 to 255)")
-      ->type_name("L")
-      ->capture_default_str();
+  AddChannelOptions(*command, options);
   return command;
 }
 

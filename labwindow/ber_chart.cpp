@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QObject>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 
 #include <algorithm>
@@ -190,18 +189,6 @@ std::vector<BerLayout::LegendEntry> LegendEntries(const BerChart& chart) {
   return entries;
 }
 
-// How many of the picture's samples fall inside `box`: a legend goes where this is least.
-int Covered(const PlotFrame& frame, const BerChart& chart, const QRectF& box, double floor) {
-  int covered = 0;
-  for (const BerLine& line : chart.lines)
-    for (const QPointF& v : line.values)
-      covered += v.y() >= floor && box.contains(frame.map(v.x(), std::min(v.y(), 1.0))) ? 1 : 0;
-  for (const BerSeries& series : chart.series)
-    for (const lab::PointResult& point : series.points)
-      covered += box.contains(frame.map(point.snr_db, std::max(point.ber(), floor))) ? 4 : 0;
-  return covered;
-}
-
 // A little room past the range's ends, so the first and last points and their arrows are not cut in half.
 Axis SnrAxis(const BerChart& chart) {
   const double pad = 0.03 * std::max(chart.snr_max - chart.snr_min, 0.1);
@@ -214,6 +201,93 @@ Axis SnrAxis(const BerChart& chart) {
 Axis BerAxis(double floor) {
   return Axis{floor, 1.0, true, QObject::tr("bit error rate")};
 }
+
+}  // namespace
+
+namespace {
+
+// Everything a mark draws: its marker, and its interval's bar or its bound's arrow.
+QRectF MarkExtent(const BerLayout::Mark& mark, double size) {
+  const double reach = size * 1.3 + 1.0;  // the diamond's, the widest marker, and the pen
+  QRectF extent(mark.at - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+  if (mark.bound) return extent.united(QRectF(mark.at.x() - reach, mark.at.y(), 2 * reach, size * 2.0 + 7.0));
+  return extent.united(QRectF(mark.at.x() - size - 1.0, mark.bar_top - 1.0, 2 * size + 2.0,
+                              mark.bar_bottom - mark.bar_top + 2.0));
+}
+
+bool SegmentMeetsBox(const QLineF& segment, const QRectF& box) {
+  if (box.contains(segment.p1()) || box.contains(segment.p2())) return true;
+  const QLineF edges[] = {{box.topLeft(), box.topRight()},
+                          {box.topRight(), box.bottomRight()},
+                          {box.bottomRight(), box.bottomLeft()},
+                          {box.bottomLeft(), box.topLeft()}};
+  for (const QLineF& edge : edges)
+    if (segment.intersects(edge, nullptr) == QLineF::BoundedIntersection) return true;
+  return false;
+}
+
+// How many drawn samples (marks and line segments) `box` would cover: a legend inside the plot goes where
+// this is nothing.
+int Covered(const BerLayout& layout, const QRectF& box) {
+  int covered = 0;
+  for (const BerLayout::Mark& mark : layout.marks)
+    covered += MarkExtent(mark, layout.marker_size).intersects(box) ? 4 : 0;
+  for (const BerLayout::Curve& curve : layout.curves)
+    for (qsizetype i = 1; i < curve.points.size(); ++i)
+      covered += SegmentMeetsBox(QLineF(curve.points[i - 1], curve.points[i]), box) ? 1 : 0;
+  return covered;
+}
+
+// The plot, its marks and its lines in `frame_area`.
+void PlaceFrame(BerLayout& layout, const QRectF& frame_area, const BerChart& chart,
+                const QFontMetricsF& metrics) {
+  const PlotFrame frame(frame_area, metrics, SnrAxis(chart), BerAxis(layout.ber_floor));
+  layout.frame_area = frame_area;
+  layout.plot = frame.plot();
+  layout.tick_labels = frame.labelBoxes(metrics);
+
+  // Markers shrink where points crowd, as at 0.1 dB steps, but stay visible.
+  const double span_db = std::max(chart.snr_max - chart.snr_min, 0.1);
+  double step_db = span_db;
+  for (const BerSeries& series : chart.series)
+    for (std::size_t i = 1; i < series.points.size(); ++i)
+      step_db =
+          std::min(step_db, std::max(std::abs(series.points[i].snr_db - series.points[i - 1].snr_db), 0.01));
+  layout.marker_size =
+      std::clamp(0.3 * layout.plot.width() * step_db / span_db, 2.0, std::max(2.0, metrics.height() * 0.3));
+  layout.marks.clear();
+  for (const BerSeries& series : chart.series) {
+    for (const lab::PointResult& point : series.points) {
+      const lab::Interval ci = point.confidence();
+      BerLayout::Mark mark;
+      mark.series = &series;
+      mark.point = &point;
+      mark.bound = point.bit_errors == 0;
+      mark.at = frame.map(point.snr_db, mark.bound ? ci.upper : point.ber());
+      mark.bar_top = frame.mapY(ci.upper);
+      mark.bar_bottom = frame.mapY(std::max(ci.lower, layout.ber_floor));
+      layout.marks.push_back(mark);
+    }
+  }
+  // A line is broken where it falls far below the floor, and clipped to the plot where it is drawn.
+  layout.curves.clear();
+  for (const BerLine& line : chart.lines) {
+    BerLayout::Curve curve{&line, {}};
+    for (const QPointF& v : line.values) {
+      if (!(v.y() > layout.ber_floor * 1e-2)) {
+        if (!curve.points.isEmpty()) layout.curves.push_back(std::move(curve));
+        curve = BerLayout::Curve{&line, {}};
+        continue;
+      }
+      curve.points << frame.map(v.x(), std::min(v.y(), 1.0));
+    }
+    if (!curve.points.isEmpty()) layout.curves.push_back(std::move(curve));
+  }
+}
+
+constexpr double kNarrowestPlotShare = 0.5;     // of the width, for a legend beside the plot
+constexpr double kLowestFrameLines = 10.0;      // a frame's height with a legend under it
+constexpr double kNarrowestLegendLines = 11.0;  // the width a wrapped legend's text keeps, in lines
 
 }  // namespace
 
@@ -230,65 +304,85 @@ BerLayout LayOutBerChart(const QRectF& area, const BerChart& chart, const QFontM
           : metrics.boundingRect(QRectF(0, 0, area.width(), 1e6), Qt::TextWordWrap, notes).height() +
                 line * 0.4;
   layout.notes = QRectF(area.left(), area.bottom() - notes_height, area.width(), notes_height);
+  const QRectF above_notes = area.adjusted(0, 0, 0, -notes_height);
+  if (layout.legend_entries.empty()) {
+    PlaceFrame(layout, above_notes, chart, metrics);
+    return layout;
+  }
 
   double legend_width = 0.0;
   for (const BerLayout::LegendEntry& entry : layout.legend_entries)
     legend_width = std::max(legend_width, metrics.horizontalAdvance(entry.text));
-  legend_width += line * 3.2;
-  const double legend_height = line * (static_cast<double>(layout.legend_entries.size()) + 0.6);
-  const QRectF above_notes = area.adjusted(0, 0, 0, -notes_height);
+  const double sample_width = line * 3.2;
+  legend_width = std::min(legend_width + sample_width, area.width());
+  const auto entries = static_cast<int>(layout.legend_entries.size());
+  const double legend_height = line * (entries + 0.6);
+  const double gap = line * 0.5;
+  for (BerLayout::LegendEntry& entry : layout.legend_entries) entry.height = line;
+  const auto beside = [&](double width) {
+    double height = line * 0.6;
+    for (BerLayout::LegendEntry& entry : layout.legend_entries) {
+      entry.height = std::max(
+          line, metrics.boundingRect(QRectF(0, 0, width - sample_width, 1e6), Qt::TextWordWrap, entry.text)
+                    .height());
+      height += entry.height;
+    }
+    PlaceFrame(layout, above_notes.adjusted(0, 0, -width - gap, 0), chart, metrics);
+    layout.legend = QRectF(layout.frame_area.right() + gap, layout.plot.top(), width, height);
+    layout.legend_outside = true;
+    return layout;
+  };
 
-  // Outside at the right where the plot stays wide; else in the plot's emptiest corner.
-  layout.legend_outside =
-      !layout.legend_entries.empty() && above_notes.width() - legend_width >= 0.6 * area.width();
-  const QRectF plot_area =
-      layout.legend_outside ? above_notes.adjusted(0, 0, -legend_width - line * 0.5, 0) : above_notes;
-  const PlotFrame frame(plot_area, metrics, SnrAxis(chart), BerAxis(layout.ber_floor));
-  layout.frame_area = plot_area;
-  layout.plot = frame.plot();
-  if (layout.legend_outside) {
-    layout.legend = QRectF(plot_area.right() + line * 0.5, layout.plot.top(), legend_width, legend_height);
-  } else if (!layout.legend_entries.empty()) {
-    const QRectF inset = layout.plot.adjusted(line * 0.4, line * 0.4, -line * 0.4, -line * 0.4);
-    const QRectF corners[] = {
-        QRectF(inset.right() - legend_width, inset.top(), legend_width, legend_height),     // upper right
-        QRectF(inset.left(), inset.bottom() - legend_height, legend_width, legend_height),  // lower left
-        QRectF(inset.right() - legend_width, inset.bottom() - legend_height, legend_width, legend_height),
-        QRectF(inset.left(), inset.top(), legend_width, legend_height),
-    };
-    int least = -1;
-    for (const QRectF& corner : corners) {
-      const int covered = Covered(frame, chart, corner, layout.ber_floor);
-      if (least < 0 || covered < least) {
-        least = covered;
-        layout.legend = corner;
-      }
+  // Beside the plot where it stays wide; else in a corner of the plot that holds no data; else beside a
+  // narrower plot or under a lower one, as long as the plot stays readable.
+  if (above_notes.width() - legend_width >= 0.6 * area.width()) return beside(legend_width);
+  PlaceFrame(layout, above_notes, chart, metrics);
+  const QRectF inset = layout.plot.adjusted(line * 0.4, line * 0.4, -line * 0.4, -line * 0.4);
+  const QRectF corners[] = {
+      QRectF(inset.right() - legend_width, inset.top(), legend_width, legend_height),     // upper right
+      QRectF(inset.left(), inset.bottom() - legend_height, legend_width, legend_height),  // lower left
+      QRectF(inset.right() - legend_width, inset.bottom() - legend_height, legend_width, legend_height),
+      QRectF(inset.left(), inset.top(), legend_width, legend_height),
+  };
+  int least = -1;
+  QRectF emptiest;
+  for (const QRectF& corner : corners) {
+    const int covered = Covered(layout, corner);
+    if (covered == 0 && layout.plot.contains(corner)) {
+      layout.legend = corner;
+      return layout;
+    }
+    if (least < 0 || covered < least) {
+      least = covered;
+      emptiest = corner;
     }
   }
-  layout.tick_labels = frame.labelBoxes(metrics);
-
-  // Markers shrink where points crowd, as at 0.1 dB steps, but stay visible.
-  const double span_db = std::max(chart.snr_max - chart.snr_min, 0.1);
-  double step_db = span_db;
-  for (const BerSeries& series : chart.series)
-    for (std::size_t i = 1; i < series.points.size(); ++i)
-      step_db =
-          std::min(step_db, std::max(std::abs(series.points[i].snr_db - series.points[i - 1].snr_db), 0.01));
-  layout.marker_size =
-      std::clamp(0.3 * layout.plot.width() * step_db / span_db, 2.0, std::max(2.0, line * 0.3));
-  for (const BerSeries& series : chart.series) {
-    for (const lab::PointResult& point : series.points) {
-      const lab::Interval ci = point.confidence();
-      BerLayout::Mark mark;
-      mark.series = &series;
-      mark.point = &point;
-      mark.bound = point.bit_errors == 0;
-      mark.at = frame.map(point.snr_db, mark.bound ? ci.upper : point.ber());
-      mark.bar_top = frame.mapY(ci.upper);
-      mark.bar_bottom = frame.mapY(std::max(ci.lower, layout.ber_floor));
-      layout.marks.push_back(mark);
-    }
+  // Beside, its entries wrapped where they must, if that leaves half the width and wraps them no narrower
+  // than a short phrase.
+  const double narrow = std::min(legend_width, area.width() * (1.0 - kNarrowestPlotShare) - gap);
+  if (narrow - sample_width >= line * kNarrowestLegendLines) {
+    double height = line * 0.6;
+    for (const BerLayout::LegendEntry& entry : layout.legend_entries)
+      height += std::max(
+          line, metrics.boundingRect(QRectF(0, 0, narrow - sample_width, 1e6), Qt::TextWordWrap, entry.text)
+                    .height());
+    if (height <= above_notes.height() - line * 0.6) return beside(narrow);
   }
+  const int columns = std::clamp(static_cast<int>(above_notes.width() / legend_width), 1, entries);
+  const int rows = (entries + columns - 1) / columns;
+  const double below_height = line * (rows + 0.6);
+  if (above_notes.height() - below_height >= line * kLowestFrameLines) {
+    PlaceFrame(layout, above_notes.adjusted(0, 0, 0, -below_height), chart, metrics);
+    const double width = columns * legend_width;
+    layout.legend =
+        QRectF(layout.plot.center().x() - width / 2.0, layout.frame_area.bottom(), width, below_height);
+    layout.legend.moveLeft(std::clamp(layout.legend.left(), above_notes.left(), above_notes.right() - width));
+    layout.legend_outside = true;
+    layout.legend_columns = columns;
+    return layout;
+  }
+  // Too small for the legend anywhere but over the plot: where it hides least.
+  layout.legend = emptiest;
   return layout;
 }
 
@@ -301,26 +395,11 @@ void DrawArrowDown(QPainter& painter, QPointF from, double length, double head) 
   painter.drawPolygon(arrow, 3);
 }
 
-void DrawLines(QPainter& painter, const PlotFrame& frame, const BerChart& chart, double floor) {
-  for (const BerLine& curve : chart.lines) {
-    QPainterPath path;
-    bool open = false;
-    for (const QPointF& v : curve.values) {
-      if (!(v.y() > floor * 1e-2)) {
-        open = false;
-        continue;
-      }
-      const QPointF p = frame.map(v.x(), std::min(v.y(), 1.0));
-      if (open) {
-        path.lineTo(p);
-      } else {
-        path.moveTo(p);
-        open = true;
-      }
-    }
-    painter.setPen(QPen(curve.colour, 1.5, curve.style));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
+void DrawLines(QPainter& painter, const BerLayout& layout) {
+  painter.setBrush(Qt::NoBrush);
+  for (const BerLayout::Curve& curve : layout.curves) {
+    painter.setPen(QPen(curve.line->colour, 1.5, curve.line->style));
+    painter.drawPolyline(curve.points);
   }
 }
 
@@ -355,10 +434,17 @@ void DrawLegend(QPainter& painter, const BerLayout& layout, const QPalette& pale
   backing.setAlpha(layout.legend_outside ? 255 : 225);
   painter.fillRect(layout.legend, backing);
   const double size = std::max(3.0, line * 0.28);
-  for (std::size_t i = 0; i < layout.legend_entries.size(); ++i) {
-    const BerLayout::LegendEntry& entry = layout.legend_entries[i];
-    const double y = layout.legend.top() + line * (static_cast<double>(i) + 0.8);
-    const QPointF sample(layout.legend.left() + line * 1.2, y - metrics.ascent() / 3.0);
+  const int count = static_cast<int>(layout.legend_entries.size());
+  const int rows = (count + layout.legend_columns - 1) / layout.legend_columns;
+  const double column_width = layout.legend.width() / layout.legend_columns;
+  double top = layout.legend.top();
+  for (int i = 0; i < count; ++i) {
+    const BerLayout::LegendEntry& entry = layout.legend_entries[static_cast<std::size_t>(i)];
+    if (i % rows == 0) top = layout.legend.top();
+    const int column = i / rows;
+    const double left = layout.legend.left() + column_width * column;
+    const double y = top + line * 0.8;
+    const QPointF sample(left + line * 1.2, y - metrics.ascent() / 3.0);
     switch (entry.sample) {
       case BerLayout::LegendEntry::Sample::kColour:
         painter.fillRect(QRectF(sample - QPointF(line * 0.8, line * 0.25), QSizeF(line * 1.6, line * 0.5)),
@@ -380,7 +466,10 @@ void DrawLegend(QPainter& painter, const BerLayout& layout, const QPalette& pale
         break;
     }
     painter.setPen(text);
-    painter.drawText(QPointF(layout.legend.left() + line * 2.6, y), entry.text);
+    const QRectF room(left + line * 2.6, top + line * 0.8 - metrics.ascent(), column_width - line * 2.6 - 1.0,
+                      entry.height + 1.0);
+    painter.drawText(room, Qt::TextWordWrap, entry.text);
+    top += entry.height;
   }
 }
 
@@ -394,11 +483,14 @@ void PaintBerChart(QPainter& painter, const QRectF& area, const BerChart& chart,
   const QColor text = palette.color(QPalette::Text);
   painter.fillRect(area, palette.color(QPalette::Base));
   // The frame the layout measured: its plot is layout.plot.
-  const PlotFrame frame(layout.frame_area, metrics, SnrAxis(chart), BerAxis(layout.ber_floor));
+  PlotFrame frame(layout.frame_area, metrics, SnrAxis(chart), BerAxis(layout.ber_floor));
+  // A legend beside the plot ends above the caption, which may then run under it.
+  if (layout.legend_outside && layout.legend.bottom() <= layout.plot.bottom() + metrics.height())
+    frame.setCaptionSpan(area.left(), area.right());
   frame.drawGrid(painter, palette.color(QPalette::Mid), text);
   painter.save();
   painter.setClipRect(frame.plot());
-  DrawLines(painter, frame, chart, layout.ber_floor);
+  DrawLines(painter, layout);
   DrawMarks(painter, layout);
   painter.restore();
   DrawLegend(painter, layout, palette);

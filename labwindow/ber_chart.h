@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -74,14 +75,21 @@ struct BerLayout {
     QColor colour;
     int shape = 0;
     Qt::PenStyle style = Qt::SolidLine;
+    double height = 0.0;  // a line's, or more where a legend beside a narrow plot wraps the text
   };
   QRectF area;
   QRectF frame_area;  // the plot with its tick labels and captions
   QRectF plot;
   double ber_floor = 1e-9;  // the lowest decade shown
   QRectF legend;
-  bool legend_outside = false;
+  bool legend_outside = false;  // beside or below the plot
+  int legend_columns = 1;
   std::vector<LegendEntry> legend_entries;
+  struct Curve {
+    const BerLine* line = nullptr;
+    QPolygonF points;  // in widget coordinates, one unbroken run of the line
+  };
+  std::vector<Curve> curves;
   QRectF notes;
   std::vector<QRectF> tick_labels;
   std::vector<Mark> marks;

@@ -10,13 +10,10 @@
 #include "labwindow/plot_frame.h"
 
 namespace vorlund::labwindow {
-namespace {
 
-QString TargetName(const lab::TargetChoice& target) {
+QString ExplorerView::TargetName(const lab::TargetChoice& target) {
   return QString::fromStdString(target.name).toUpper().replace(QStringLiteral("GPR"), QStringLiteral("GPR "));
 }
-
-}  // namespace
 
 ExplorerView::ExplorerView(LabFrame frame, QWidget* parent) : PictureView(std::move(frame), parent) {
   setAccessibleName(tr("Density explorer"));

@@ -26,6 +26,7 @@ class ExplorerView : public PictureView {
 
   // The colour of target t's curve and of its stretches of the band.
   static QColor TargetColour(std::size_t t);
+  static QString TargetName(const lab::TargetChoice& target);  // "GPR 4"
   // Where the band and the plot lie now, and the x of a density: what painting uses.
   QRectF band() const;
   double densityX(double density) const;

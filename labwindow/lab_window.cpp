@@ -29,6 +29,7 @@
 #include "labengine/model/noise.h"
 #include "labengine/model/sources.h"
 #include "labwindow/ber_panel.h"
+#include "labwindow/density_ber_panel.h"
 #include "labwindow/explorer_view.h"
 #include "labwindow/eye_view.h"
 #include "labwindow/head_view.h"
@@ -465,14 +466,20 @@ LabWindow::Page LabWindow::makeExplorer() {
   auto* row = new QGridLayout;
   addHeadRow(page, row, 3, tr("Explorer "), false);
   row->setColumnStretch(6, 1);
-  auto* readout = new QLabel(view->describeMarked(), page);
+  auto* fom = new QWidget(page);
+  auto* readout = new QLabel(view->describeMarked(), fom);
   readout->setAccessibleName(tr("Best target at the density"));
   connect(view, &ExplorerView::describedChanged, readout, &QLabel::setText);
+  auto* fom_layout = new QVBoxLayout(fom);
+  fom_layout->setContentsMargins(0, 0, 0, 0);
+  fom_layout->addWidget(view, 1);
+  fom_layout->addWidget(readout);
+  auto* ber = new DensityBerPanel(worker_->frame(), page);
+  pictures_.push_back(ber->view());
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(row);
-  layout->addWidget(view, 1);
-  layout->addWidget(readout);
+  layout->addWidget(new ExplorerModes(fom, ber, page), 1);
   return {page, view};
 }
 

@@ -17,9 +17,23 @@ class LayerCache {
  public:
   // The layer at the widget's size for `key`, painted by draw(QPainter&) in widget coordinates when stale,
   // with the pixels of the device `onto` paints on (a screen, or an image the widget is rendered into). An
-  // opaque layer starts from the widget's background, a transparent one from nothing.
+  // opaque layer starts from the widget's background, a transparent one from nothing. A device that keeps
+  // drawing commands rather than pixels (a picture, SVG, PDF, a test's recorder) gets the layer's drawing
+  // itself, so its text stays text, and a null image to draw.
   template <class Draw>
-  const QImage& layer(const QWidget& widget, const QPainter& onto, const Key& key, bool opaque, Draw&& draw) {
+  const QImage& layer(const QWidget& widget, QPainter& onto, const Key& key, bool opaque, Draw&& draw) {
+    if (KeepsCommands(onto.paintEngine()->type())) {
+      onto.save();
+      if (opaque) onto.fillRect(widget.rect(), widget.palette().color(widget.backgroundRole()));
+      onto.setRenderHints(onto.renderHints(), false);
+      onto.setPen(QPen());
+      onto.setBrush(Qt::NoBrush);
+      onto.setFont(widget.font());
+      std::forward<Draw>(draw)(onto);
+      onto.restore();
+      static const QImage kNothing;
+      return kNothing;
+    }
     const qreal ratio = onto.paintEngine()->paintDevice()->devicePixelRatioF();
     const QSize pixels = widget.size() * ratio;
     const qint64 palette = widget.palette().cacheKey();
@@ -39,6 +53,11 @@ class LayerCache {
   }
 
  private:
+  static bool KeepsCommands(QPaintEngine::Type type) {
+    return type == QPaintEngine::Picture || type == QPaintEngine::SVG || type == QPaintEngine::Pdf ||
+           type >= QPaintEngine::User;
+  }
+
   QImage image_;
   Key key_{};
   qint64 palette_ = 0;

@@ -41,7 +41,7 @@ QString TickLabel(const Axis& axis, double value) {
 }
 
 PlotFrame::PlotFrame(const QRectF& area, const QFontMetricsF& metrics, Axis x, Axis y, double min_left)
-    : x_(std::move(x)), y_(std::move(y)) {
+    : x_(std::move(x)), y_(std::move(y)), caption_left_(area.left()), caption_right_(area.right()) {
   const double line = metrics.height();
   const double label_width = metrics.horizontalAdvance(QStringLiteral("-1e-10")) + line * 0.5;
   const double left = std::max(min_left, label_width + (y_.caption.isEmpty() ? 0.0 : line * 1.2));
@@ -143,7 +143,8 @@ void PlotFrame::drawLabels(QPainter& painter, const QColor& text) const {
   for (const TickText& tick : tickTexts(metrics)) painter.drawText(tick.baseline, tick.label);
   if (!x_.caption.isEmpty()) {
     const double w = metrics.horizontalAdvance(x_.caption);
-    painter.drawText(QPointF(plot_.center().x() - w / 2.0, plot_.bottom() + line * 2.2), x_.caption);
+    const double left = std::max(caption_left_, std::min(plot_.center().x() - w / 2.0, caption_right_ - w));
+    painter.drawText(QPointF(left, plot_.bottom() + line * 2.2), x_.caption);
   }
   if (!y_.caption.isEmpty()) {
     painter.translate(plot_.left() - metrics.horizontalAdvance(QStringLiteral("-1e-10")) - line * 0.9,

@@ -46,6 +46,12 @@ class PlotFrame {
   PlotFrame(const QRectF& area, const QFontMetricsF& metrics, Axis x, Axis y, double min_left = 0.0);
 
   const QRectF& plot() const { return plot_; }
+  // The span the x caption may take: centred under the plot, it moves aside rather than leave this span. The
+  // area's width unless told otherwise.
+  void setCaptionSpan(double left, double right) {
+    caption_left_ = left;
+    caption_right_ = right;
+  }
   const Axis& xAxis() const { return x_; }
   const Axis& yAxis() const { return y_; }
   double mapX(double x) const;
@@ -73,6 +79,8 @@ class PlotFrame {
   Axis x_;
   Axis y_;
   QRectF plot_;
+  double caption_left_ = 0.0;
+  double caption_right_ = 0.0;
 };
 
 }  // namespace vorlund::labwindow

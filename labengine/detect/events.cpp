@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "labengine/errors.h"
 
@@ -55,40 +56,10 @@ int ErrorEvent::bit_errors() const {
       std::count_if(pattern.begin(), pattern.end(), [](std::int8_t e) { return e != 0; }));
 }
 
-std::vector<ErrorEvent> FindErrorEvents(std::span<const std::uint8_t> truth,
-                                        std::span<const std::uint8_t> decided, int gap,
-                                        std::uint64_t offset) {
-  if (truth.size() != decided.size()) throw InputError("decisions and truth differ in length");
-  if (gap < 0) throw InputError("an error event's gap cannot be negative");
-  std::vector<ErrorEvent> events;
-  std::size_t start = 0;
-  std::size_t last_error = 0;
-  bool open = false;
-  const auto close = [&] {
-    ErrorEvent event{offset + start, {}};
-    for (std::size_t k = start; k <= last_error; ++k)
-      event.pattern.push_back(static_cast<std::int8_t>(decided[k] - truth[k]));
-    events.push_back(std::move(event));
-  };
-  for (std::size_t k = 0; k < truth.size(); ++k) {
-    if (decided[k] == truth[k]) continue;
-    if (open && k - last_error - 1 > static_cast<std::size_t>(gap)) {
-      close();
-      open = false;
-    }
-    if (!open) {
-      start = k;
-      open = true;
-    }
-    last_error = k;
-  }
-  if (open) close();
-  return events;
-}
-
 namespace {
 
-// The events of errors given in increasing position, as FindErrorEvents groups them.
+// The events of errors given in increasing position: an event ends where more than `gap` correct bits
+// follow its last error.
 class EventCounter {
  public:
   EventCounter(int gap, std::uint64_t offset, EventHistogram& histogram, std::vector<ErrorEvent>& examples,
@@ -181,6 +152,17 @@ ErrorTally CountErrorEvents(std::span<const std::uint8_t> truth, std::span<const
   for (; k < size; ++k)
     if (decided[k] != truth[k]) counter.Error(k, decided[k] > truth[k]);
   return counter.Finish();
+}
+
+std::vector<ErrorEvent> FindErrorEvents(std::span<const std::uint8_t> truth,
+                                        std::span<const std::uint8_t> decided, int gap,
+                                        std::uint64_t offset) {
+  // Every event kept whole: the same grouping the sweeps count, not a second copy of it.
+  std::vector<ErrorEvent> events;
+  EventHistogram histogram;
+  (void)CountErrorEvents(truth, decided, gap, offset, histogram, events,
+                         std::numeric_limits<std::size_t>::max());
+  return events;
 }
 
 ErrorTally CountErrorEvents(const PackedBits& truth, const PackedBits& decided, int gap, std::uint64_t offset,

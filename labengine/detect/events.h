@@ -19,7 +19,7 @@ struct ErrorEvent {
   friend bool operator==(const ErrorEvent&, const ErrorEvent&) = default;
 };
 
-// Error events of decided against truth (same sizes); `offset` is added to every start.
+// Error events of decided against truth (same sizes, bits 0 or 1); `offset` is added to every start.
 std::vector<ErrorEvent> FindErrorEvents(std::span<const std::uint8_t> truth,
                                         std::span<const std::uint8_t> decided, int gap,
                                         std::uint64_t offset = 0);

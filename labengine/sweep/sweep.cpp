@@ -18,7 +18,6 @@
 #include "labengine/model/noise.h"
 #include "labengine/model/snr.h"
 #include "labengine/physical/channel.h"
-#include "labengine/physical/symbols.h"
 #include "labengine/random/random.h"
 
 namespace vorlund::lab {
@@ -41,11 +40,13 @@ void KeepEarliest(std::vector<ErrorEvent>& kept, const std::vector<ErrorEvent>& 
   kept = std::move(merged);
 }
 
-// Bit errors, events and examples of a chunk's decided data bits against the truth.
-ChunkCounts CountChunk(const SweepParameters& parameters, int memory, std::uint64_t chunk,
-                       std::span<const std::uint8_t> truth, std::span<const std::uint8_t> decided) {
+// Bit errors, events and examples of a chunk's decided data bits against the truth, given as bytes or as
+// a lane of ChunkLanes (counted without unpacking).
+template <class Bits>
+ChunkCounts CountChunk(const SweepParameters& parameters, int memory, std::uint64_t chunk, std::size_t bits,
+                       const Bits& truth, const Bits& decided) {
   ChunkCounts counts;
-  counts.bits = truth.size();
+  counts.bits = bits;
   const ErrorTally tally = CountErrorEvents(truth, decided, memory, chunk * parameters.chunk_bits,
                                             counts.histogram, counts.examples, kKeptExampleEvents);
   counts.bit_errors = tally.bit_errors;
@@ -53,18 +54,16 @@ ChunkCounts CountChunk(const SweepParameters& parameters, int memory, std::uint6
   return counts;
 }
 
-// The same from a lane of ChunkLanes, without unpacking its bits.
+ChunkCounts CountChunk(const SweepParameters& parameters, int memory, std::uint64_t chunk,
+                       std::span<const std::uint8_t> truth, std::span<const std::uint8_t> decided) {
+  return CountChunk(parameters, memory, chunk, truth.size(), truth, decided);
+}
+
 ChunkCounts CountLane(const SweepParameters& parameters, int memory, std::uint64_t chunk,
                       const ChunkLanes& lanes, std::size_t lane, std::size_t bits) {
-  ChunkCounts counts;
-  counts.bits = bits;
-  const PackedBits truth{lanes.TrueWords().subspan(lane), lanes.Lanes(), bits};
-  const PackedBits decided{lanes.DecidedWords().subspan(lane), lanes.Lanes(), bits};
-  const ErrorTally tally = CountErrorEvents(truth, decided, memory, chunk * parameters.chunk_bits,
-                                            counts.histogram, counts.examples, kKeptExampleEvents);
-  counts.bit_errors = tally.bit_errors;
-  counts.event_error_squares = tally.event_error_squares;
-  return counts;
+  return CountChunk(parameters, memory, chunk, bits,
+                    PackedBits{lanes.TrueWords().subspan(lane), lanes.Lanes(), bits},
+                    PackedBits{lanes.DecidedWords().subspan(lane), lanes.Lanes(), bits});
 }
 
 // Chunks come in index order, so the earliest examples are the first ones.
@@ -317,12 +316,6 @@ Target GeneralizedTarget(int length) {
   std::vector<double> coefficients(static_cast<std::size_t>(std::max(length, 1)), 0.0);
   coefficients.front() = 1.0;
   return MakeTarget(std::move(coefficients), "gpr" + std::to_string(length));
-}
-
-Target PointTarget(const SweepParameters& parameters, const PlannedPoint& point) {
-  if (!parameters.physical) return parameters.target;
-  const DesignParameters design = PointDesign(parameters, point);
-  return BitTarget(DesignEqualizer(design).target, design.target.name);
 }
 
 std::uint64_t TotalChunks(const SweepParameters& parameters) {

@@ -39,7 +39,7 @@ inline constexpr std::uint64_t kMaxChunkBits = 1 << 22;  // bounds a thread's Vi
 // user density; the point's equalizer and target are designed for its density and SNR (physical/design.h)
 // and the chunk runs the PhysicalChain with the stream of (seed, chunk index). A fixed target is the same at
 // every point; a generalized one (generalized_length M, the sweep's target GeneralizedTarget(M)) is each
-// point's own (PointTarget).
+// point's own: PointDesign's target mapped to bits (physical/symbols.h).
 struct PhysicalSweep {
   std::vector<double> user_densities;  // the channel runs at Dc = Du / rate
   double rate = 1.0;
@@ -82,10 +82,6 @@ DesignParameters PointDesign(const SweepParameters& parameters, const PlannedPoi
 // What a sweep with a generalized target of length M holds as its target: "gprM", 1 followed by M - 1 zeros,
 // the monic shape the design fills in. Its coefficients are no point's; each point has its own.
 Target GeneralizedTarget(int length);
-
-// The target a point's Viterbi runs on bits: the sweep's on the ideal channel, on the physical one the
-// target designed for the point (PointDesign) mapped to bits by BitTarget. Designs on the physical channel.
-Target PointTarget(const SweepParameters& parameters, const PlannedPoint& point);
 
 // Throws InputError, before anything runs, for: a target breaking its invariants, no SNRs, an SNR NaN or
 // infinite, no variants, a variant that does not fit the target, min_errors < 1, min_events < 1,
@@ -143,7 +139,7 @@ struct PointResult {
   double sigma = 0.0;         // PointSigma
   double user_density = 0.0;  // physical channel only
   Variant variant;
-  Target target;  // PointTarget: what its Viterbi ran on
+  Target target;  // what its Viterbi ran on: the sweep's, or the point's own design
   std::uint64_t bits = 0;
   std::uint64_t bit_errors = 0;
   std::uint64_t event_error_squares = 0;  // sum over its events of (bit errors in the event)^2

@@ -4,6 +4,8 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -11,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "labengine/errors.h"
 #include "labengine/pictures/pictures.h"
 #include "labwindow/ber_panel.h"
+#include "labwindow/density_ber_panel.h"
 #include "labwindow/lab_window.h"
 #include "labwindow/picture_view.h"
 #include "labwindow/trellis_view.h"
@@ -257,7 +261,17 @@ void ExpectWholeControls(LabWindow& lab) {
   }
 }
 
-// Every text each visible picture paints is whole: inside the picture and not cut short with an ellipsis.
+// Captions the views paint into their cached layers: the check below must see them as well.
+const struct {
+  const char* view;
+  const char* caption;
+} kLayerCaptions[] = {{"Readback", "time (bit periods)"},
+                      {"Readback", "value"},
+                      {"Eye diagram", "time from the sampling instant (bit periods)"},
+                      {"Eye diagram", "hits (log)"}};
+
+// Every text each visible picture paints, its cached layers' included, is whole: inside the picture and not
+// cut short with an ellipsis.
 void ExpectWholeTexts(LabWindow& lab) {
   std::vector<QWidget*> pictures;
   for (PictureView* view : lab.findChildren<PictureView*>()) pictures.push_back(view);
@@ -265,7 +279,15 @@ void ExpectWholeTexts(LabWindow& lab) {
   for (QWidget* picture : pictures) {
     if (!picture->isVisible()) continue;
     const QRectF inside = QRectF(picture->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
-    for (const TextRecorder::Text& text : TextRecorder::Painted(*picture)) {
+    const std::vector<TextRecorder::Text> texts = TextRecorder::Painted(*picture);
+    for (const auto& [view, caption] : kLayerCaptions) {
+      if (picture->accessibleName() != QLatin1String(view)) continue;
+      EXPECT_TRUE(
+          std::any_of(texts.begin(), texts.end(),
+                      [&](const TextRecorder::Text& text) { return text.text == QLatin1String(caption); }))
+          << view << " paints no \"" << caption << "\" the test can see";
+    }
+    for (const TextRecorder::Text& text : texts) {
       const std::string where = picture->accessibleName().toStdString() + " " +
                                 std::to_string(picture->width()) + " wide: \"" + text.text.toStdString() +
                                 "\"";
@@ -333,6 +355,22 @@ TEST(LabWindow, EveryTabFitsAn800By600Screen) {
     const QRect in_panel(widget->mapTo(&lab.berPanel(), QPoint(0, 0)), widget->size());
     EXPECT_TRUE(lab.berPanel().rect().contains(in_panel)) << button;
   }
+
+  // The explorer's BER mode after a short sweep: its page fits and its texts are whole.
+  tabs->setCurrentIndex(tabs->count() - 1);
+  Control<QRadioButton>(lab, "Explorer shows BER")->click();
+  Control<QSpinBox>(lab, "Bit errors per density point")->setValue(10);
+  Control<QSpinBox>(lab, "Error events per density point")->setValue(10);
+  QComboBox* bits = Control<QComboBox>(lab, "Most bits per density point");
+  bits->setCurrentIndex(bits->findText(QStringLiteral("1e4")));
+  Control<QPushButton>(lab, "Run density sweep")->click();
+  auto* density = lab.findChild<DensityBerPanel*>();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !density->running(); }, 60'000));
+  QApplication::processEvents();
+  QWidget* page = tabs->currentWidget();
+  EXPECT_GE(page->width(), page->minimumSizeHint().width());
+  EXPECT_GE(page->height(), page->minimumSizeHint().height());
+  ExpectWholeTexts(lab);
 }
 
 // Where every picture and the controls' panel stand in the window.

@@ -11,8 +11,8 @@
 #include <vector>
 
 // A paint device that keeps every piece of text painted on it, with the rectangle its glyphs take (advance
-// by ascent plus descent, in the painter's device coordinates), and draws nothing else. Text inside a
-// view's cached layers is painted on an image, not here; what a view paints directly is.
+// by ascent plus descent, in the painter's device coordinates), and draws nothing else. A view's cached
+// layers draw themselves here rather than as an image (see LayerCache), so their text is kept as well.
 class TextRecorder : public QPaintDevice {
  public:
   struct Text {
@@ -34,6 +34,8 @@ class TextRecorder : public QPaintDevice {
   }
 
   QPaintEngine* paintEngine() const override { return engine_.get(); }
+  // What a painter opened on the recorder itself has painted.
+  const std::vector<Text>& texts() const { return engine_->texts; }
 
  protected:
   int metric(PaintDeviceMetric metric) const override {

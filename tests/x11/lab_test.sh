@@ -6,7 +6,7 @@
 # With VORLUND_LAB_SCREENSHOT=FILE it also shows every view at once, runs a BER sweep and saves the lab
 # as PNG; with VORLUND_LAB_HEAD_SCREENSHOT=FILE as well, then goes back to tabs (Alt+A), shows the head and
 # equalizer (Alt+6) and saves that too; with VORLUND_LAB_DENSITY_SCREENSHOT=FILE, the density explorer
-# (Alt+7).
+# (Alt+7) in its BER mode after a sweep, and with VORLUND_LAB_FOM_SCREENSHOT=FILE as well, first in its FoM mode.
 set -euo pipefail
 
 bin=${1:?usage: lab_test.sh PATH_TO_VORLUND}
@@ -96,6 +96,14 @@ if [[ -n ${VORLUND_LAB_SCREENSHOT:-} ]]; then
   fi
   if [[ -n ${VORLUND_LAB_DENSITY_SCREENSHOT:-} ]]; then
     xdotool key alt+7
+    if [[ -n ${VORLUND_LAB_FOM_SCREENSHOT:-} ]]; then
+      settle "$lab" "$x11_work/fom-shot.ppm"
+      convert "$x11_work/fom-shot.ppm" -strip "png:$VORLUND_LAB_FOM_SCREENSHOT"
+    fi
+    # BER mode (Alt+R), then its sweep with the default densities and limits (Alt+N) left to finish.
+    xdotool key alt+r
+    sleep 1
+    xdotool key alt+n
     settle "$lab" "$x11_work/density-shot.ppm"
     convert "$x11_work/density-shot.ppm" -strip "png:$VORLUND_LAB_DENSITY_SCREENSHOT"
   fi

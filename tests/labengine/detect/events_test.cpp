@@ -123,10 +123,29 @@ TEST(EventHistogramTest, StaysBoundedUnderAFloodOfDistinctPatterns) {
   EXPECT_EQ(counted, truth);
 }
 
-// The word-wise counter against FindErrorEvents: blocks whose lengths are not whole words, errors at
-// their first and last bits, events across word boundaries, every gap a target has, and densities from
-// lone errors to runs longer than the histogram's patterns.
-TEST(ErrorEventTest, CountingFindsTheEventsFindErrorEventsFinds) {
+// The grouping written out the plain way, a bit at a time, for the counters to be checked against.
+std::vector<ErrorEvent> ReferenceEvents(const std::vector<std::uint8_t>& truth,
+                                        const std::vector<std::uint8_t>& decided, int gap,
+                                        std::uint64_t offset) {
+  std::vector<ErrorEvent> events;
+  std::size_t last_error = 0;
+  for (std::size_t k = 0; k < truth.size(); ++k) {
+    if (decided[k] == truth[k]) continue;
+    if (!events.empty() && k - last_error - 1 <= static_cast<std::size_t>(gap)) {
+      events.back().pattern.resize(k - (events.back().start - offset), 0);
+    } else {
+      events.push_back({offset + k, {}});
+    }
+    events.back().pattern.push_back(static_cast<std::int8_t>(decided[k] - truth[k]));
+    last_error = k;
+  }
+  return events;
+}
+
+// The word-wise counter against the plain grouping and FindErrorEvents: blocks whose lengths are not whole
+// words, errors at their first and last bits, events across word boundaries, every gap a target has, and
+// densities from lone errors to runs longer than the histogram's patterns.
+TEST(ErrorEventTest, CountingFindsTheEventsOfThePlainGrouping) {
   struct Case {
     std::size_t bits;
     double error_rate;
@@ -149,7 +168,8 @@ TEST(ErrorEventTest, CountingFindsTheEventsFindErrorEventsFinds) {
           decided.front() = static_cast<std::uint8_t>(truth.front() ^ 1);
           decided.back() = static_cast<std::uint8_t>(truth.back() ^ 1);
         }
-        const std::vector<ErrorEvent> events = FindErrorEvents(truth, decided, gap, 500);
+        const std::vector<ErrorEvent> events = ReferenceEvents(truth, decided, gap, 500);
+        EXPECT_EQ(FindErrorEvents(truth, decided, gap, 500), events);
         EventHistogram expected;
         std::uint64_t errors = 0;
         std::uint64_t squares = 0;

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "labengine/errors.h"
+#include "labengine/physical/design.h"
+#include "labengine/physical/symbols.h"
 #include "labengine/results/results.h"
 #include "labengine/sweep/sweep.h"
 #include "tests/labengine/same_counts.h"
@@ -33,6 +35,12 @@ SweepParameters PhysicalSweepOf(std::vector<double> densities) {
   return p;
 }
 
+// What a physical point's Viterbi should run on: its own design, mapped to bits.
+Target DesignedTarget(const SweepParameters& parameters, const PlannedPoint& point) {
+  const DesignParameters design = PointDesign(parameters, point);
+  return BitTarget(DesignEqualizer(design).target, design.target.name);
+}
+
 SweepParameters GeneralizedSweepOf(std::vector<double> densities) {
   SweepParameters p = PhysicalSweepOf(std::move(densities));
   p.target = GeneralizedTarget(4);
@@ -58,6 +66,28 @@ void ExpectTheChainsCounts(const SweepParameters& p, const SweepResult& whole) {
   }
 }
 
+// The whole sweep on one thread, checked against two threads, two shards merged, its JSON read back and the
+// chain run chunk by chunk; returns the shards.
+std::vector<SweepResult> ExpectTheSameCountsEveryWay(const SweepParameters& p, const SweepResult& whole) {
+  SweepControl one;
+  one.threads = 1;
+  SweepControl two;
+  two.threads = 2;
+  ExpectSameCounts(whole, RunSweep(p, {}, two));
+  std::vector<SweepResult> parts{RunSweep(p, {2, 2}, one), RunSweep(p, {1, 2}, one)};
+  ExpectSameCounts(whole, MergeShards(parts));
+  ExpectSameCounts(whole, ReadResults(ResultsJson(whole)));
+  EXPECT_EQ(ReadResults(ResultsJson(whole)).parameters, p);
+  ExpectTheChainsCounts(p, whole);
+  return parts;
+}
+
+SweepResult RunOnOneThread(const SweepParameters& p) {
+  SweepControl one;
+  one.threads = 1;
+  return RunSweep(p, {}, one);
+}
+
 TEST(PhysicalSweepTest, PointsRunSnrThenDensityThenVariant) {
   const SweepParameters p = PhysicalSweepOf({1.5, 2.5});
   ASSERT_EQ(PointCount(p), 8u);
@@ -69,32 +99,19 @@ TEST(PhysicalSweepTest, PointsRunSnrThenDensityThenVariant) {
 
 TEST(PhysicalSweepTest, CountsAreTheChainsChunkByChunkWhateverThreadsAndShards) {
   const SweepParameters p = PhysicalSweepOf({1.5, 2.5});
-  SweepControl one;
-  one.threads = 1;
-  SweepControl two;
-  two.threads = 2;
-  const SweepResult whole = RunSweep(p, {}, one);
-  ExpectSameCounts(whole, RunSweep(p, {}, two));
-  std::vector<SweepResult> parts{RunSweep(p, {2, 2}, one), RunSweep(p, {1, 2}, one)};
-  ExpectSameCounts(whole, MergeShards(parts));
-  ExpectSameCounts(whole, ReadResults(ResultsJson(whole)));
-  EXPECT_EQ(ReadResults(ResultsJson(whole)).parameters, p);
-  ExpectTheChainsCounts(p, whole);
+  const SweepResult whole = RunOnOneThread(p);
+  (void)ExpectTheSameCountsEveryWay(p, whole);
   EXPECT_GT(whole.points[0].bit_errors, 0u);
 }
 
 TEST(PhysicalSweepTest, EachPointOfAGeneralizedSweepRunsItsOwnDesign) {
   const SweepParameters p = GeneralizedSweepOf({1.5, 2.5});
-  SweepControl one;
-  one.threads = 1;
-  SweepControl two;
-  two.threads = 2;
-  const SweepResult whole = RunSweep(p, {}, one);
+  const SweepResult whole = RunOnOneThread(p);
   ASSERT_EQ(whole.points.size(), 8u);
   for (std::size_t i = 0; i < whole.points.size(); ++i) {
     SCOPED_TRACE(i);
     const Target& target = whole.points[i].target;
-    EXPECT_EQ(target, PointTarget(p, PlanOf(p, i)));
+    EXPECT_EQ(target, DesignedTarget(p, PlanOf(p, i)));
     ASSERT_EQ(target.coefficients.size(), 4u);
     EXPECT_EQ(target.coefficients.front(), 1.0);
     EXPECT_FALSE(target.integer()) << FormatCoefficients(target);
@@ -104,12 +121,7 @@ TEST(PhysicalSweepTest, EachPointOfAGeneralizedSweepRunsItsOwnDesign) {
   EXPECT_NE(whole.points[0].target, whole.points[4].target);
   EXPECT_EQ(whole.points[0].target, whole.points[1].target);  // the precoder changes no design
 
-  ExpectSameCounts(whole, RunSweep(p, {}, two));
-  std::vector<SweepResult> parts{RunSweep(p, {2, 2}, one), RunSweep(p, {1, 2}, one)};
-  ExpectSameCounts(whole, MergeShards(parts));
-  ExpectSameCounts(whole, ReadResults(ResultsJson(whole)));
-  EXPECT_EQ(ReadResults(ResultsJson(whole)).parameters, p);
-  ExpectTheChainsCounts(p, whole);
+  std::vector<SweepResult> parts = ExpectTheSameCountsEveryWay(p, whole);
   EXPECT_GT(whole.points[2].bit_errors, 0u);
   parts[1].points[3].target.coefficients[2] += 0.01;
   try {
