@@ -40,9 +40,31 @@ TitleLines Title(const QString& text, const QFontMetricsF& metrics, const QRectF
   return TitleLines(text.split(QStringLiteral("; ")), QStringLiteral("; "), metrics, area.width());
 }
 
-// A 1-2-5 step with the top a multiple of it: a short panel still labels both ends of its axis.
 constexpr double kDensityRangeDb = 50.0;
-constexpr double kSmallestPoints = 6.0;
+constexpr int kPanels = 6;
+constexpr double kTickSpacingLines = 1.5;  // between the y axis's labels, at the least
+
+// A frame whose linear y axis covers [low, high] with as many labelled ticks as its height holds.
+PlotFrame FrameCovering(const QRectF& area, const QFontMetricsF& metrics, const Axis& x, double low,
+                        double high, const QString& caption = QString()) {
+  const PlotFrame rough(area, metrics, x, Axis{low, high, false, caption});
+  const int ticks = static_cast<int>(rough.plot().height() / (metrics.height() * kTickSpacingLines)) + 1;
+  return {area, metrics, x, NiceAxis(low, high, ticks, caption)};
+}
+
+// The clip around a plot: a curve or dot on the frame's edge, where a tick covering the data may fall, is
+// drawn whole.
+QRectF Clip(const PlotFrame& frame, double reach = 3.0) {
+  return frame.plot().adjusted(-reach, -reach, reach, reach);
+}
+
+double Lowest(const std::vector<double>& values) {
+  return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+double Highest(const std::vector<double>& values) {
+  return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
 
 double Extent(const std::vector<double>& values) {
   double most = 0.0;
@@ -57,25 +79,53 @@ HeadView::HeadView(LabFrame frame, QWidget* parent) : PictureView(std::move(fram
   setAccessibleDescription(tr(
       "Lorentzian transition response and dibit, the equalized symbol response against the designed target, "
       "and the equalizer's taps"));
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+int HeadView::columnsFor(int width) const {
+  const double line = QFontMetricsF(font()).height();
+  return std::clamp(static_cast<int>(width / (line * kPanelWidthLines)), 1, 3);
+}
+
+int HeadView::heightForWidth(int width) const {
+  const int columns = columnsFor(width);
+  const int rows = (kPanels + columns - 1) / columns;
+  return static_cast<int>(std::ceil(rows * QFontMetricsF(font()).height() * kPanelHeightLines));
+}
+
+QSize HeadView::minimumSizeHint() const {
+  const double line = QFontMetricsF(font()).height();
+  return {static_cast<int>(std::ceil(line * kPanelWidthLines)),
+          static_cast<int>(std::ceil(line * kPanelHeightLines))};
+}
+
+std::vector<QRectF> HeadView::panelAreas() const {
+  const QRectF all = rect();
+  const int columns = columnsFor(width());
+  const int rows = (kPanels + columns - 1) / columns;
+  const double cell_width = all.width() / columns;
+  const double cell_height = all.height() / rows;
+  std::vector<QRectF> areas;
+  areas.reserve(kPanels);
+  for (int i = 0; i < kPanels; ++i) {
+    const int column = i % columns;
+    const int row = i / columns;
+    areas.emplace_back(all.left() + column * cell_width, all.top() + row * cell_height, cell_width,
+                       cell_height);
+  }
+  return areas;
 }
 
 void HeadView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF all = rect();
   using Draw = void (HeadView::*)(QPainter&, const QRectF&) const;
-  const Draw kPanels[] = {&HeadView::drawPulses, &HeadView::drawResponse, &HeadView::drawTaps,
-                          &HeadView::drawNoise,  &HeadView::drawLearning, &HeadView::drawSummary};
-  const int columns = all.width() >= 1.8 * all.height() ? 3 : 2;
-  const int rows = (static_cast<int>(std::size(kPanels)) + columns - 1) / columns;
-  const double cell_width = all.width() / columns;
-  const double cell_height = all.height() / rows;
-  for (int i = 0; i < static_cast<int>(std::size(kPanels)); ++i) {
-    const int column = i % columns;
-    const int row = i / columns;
-    (this->*kPanels[i])(painter, QRectF(all.left() + column * cell_width, all.top() + row * cell_height,
-                                        cell_width, cell_height));
-  }
+  const Draw kDraw[kPanels] = {&HeadView::drawPulses, &HeadView::drawResponse, &HeadView::drawTaps,
+                               &HeadView::drawNoise,  &HeadView::drawLearning, &HeadView::drawSummary};
+  const std::vector<QRectF> areas = panelAreas();
+  for (int i = 0; i < kPanels; ++i) (this->*kDraw[i])(painter, areas[static_cast<std::size_t>(i)]);
 }
 
 void HeadView::drawPulses(QPainter& painter, const QRectF& area) const {
@@ -85,12 +135,14 @@ void HeadView::drawPulses(QPainter& painter, const QRectF& area) const {
   const TitleLines title =
       Title(tr("blue: transition h(t); orange: dibit; red: PW50 = %1 T").arg(head.density, 0, 'g', 3),
             metrics, area);
-  const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
-                        Axis{lab::kHeadPictureFrom, lab::kHeadPictureTo, false, tr("t (bit periods)")},
-                        Axis{-1.1, 1.1, false, QString()});
+  const double low = std::min(Lowest(head.transition), Lowest(head.dibit));
+  const double high = std::max(Highest(head.transition), Highest(head.dibit));
+  const PlotFrame frame = FrameCovering(
+      area.adjusted(0, title.height(), 0, 0), metrics,
+      Axis{lab::kHeadPictureFrom, lab::kHeadPictureTo, false, tr("t (bit periods)")}, low, high);
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
   painter.save();
-  painter.setClipRect(frame.plot());
+  painter.setClipRect(Clip(frame));
   painter.setPen(QPen(colours::kBlue, 2.0));
   painter.drawPath(Curve(frame, head.time, head.transition));
   painter.setPen(QPen(colours::kOrange, 2.0, Qt::DashLine));
@@ -115,14 +167,16 @@ void HeadView::drawResponse(QPainter& painter, const QRectF& area) const {
   const int from = design.delay - 3;
   const int to = design.delay + static_cast<int>(design.target.size()) + 2;
   const double extent =
-      std::max({Extent(design.target), Extent(head.symbol_response), Extent(head.equalized), 1.0}) * 1.15;
+      std::max({Extent(design.target), Extent(head.symbol_response), Extent(head.equalized), 1.0});
   const TitleLines title = Title(tr("blue: equalized symbol response; red rings: target"), metrics, area);
-  const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
-                        Axis{from - 0.5, to + 0.5, false, tr("symbol offset m")},
-                        Axis{-extent, extent, false, QString()});
+  const PlotFrame frame =
+      FrameCovering(area.adjusted(0, title.height(), 0, 0), metrics,
+                    Axis{from - 0.5, to + 0.5, false, tr("symbol offset m")}, -extent, extent);
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
+  const double dot = std::max(2.5, line * 0.2);
   painter.save();
-  painter.setClipRect(frame.plot());
+  // A ring on the frame's edge stays whole.
+  painter.setClipRect(Clip(frame, dot * 2.2 + 1.5));
   const auto window = [&](const std::vector<double>& values, int first) {
     std::vector<double> shown;
     for (int m = from; m <= to; ++m) {
@@ -132,7 +186,6 @@ void HeadView::drawResponse(QPainter& painter, const QRectF& area) const {
     }
     return shown;
   };
-  const double dot = std::max(2.5, line * 0.2);
   Stems(painter, frame, from, window(head.equalized, head.first_symbol), colours::kBlue, dot);
   // The target: rings where the equalized response should land.
   painter.setPen(QPen(colours::kVermillion, 2.0));
@@ -150,14 +203,16 @@ void HeadView::drawTaps(QPainter& painter, const QRectF& area) const {
   const QFontMetricsF metrics(font());
   const double line = metrics.height();
   const QColor text = palette().color(QPalette::Text);
-  const double extent = Extent(taps) * 1.15 + 1e-9;
   const TitleLines title = Title(tr("equalizer taps f (%1)").arg(taps.size()), metrics, area);
-  const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
-                        Axis{-0.5, static_cast<double>(taps.size()) - 0.5, false, tr("tap i")},
-                        Axis{-extent, extent, false, QString()});
+  // Stems start at zero, which the axis shows however the taps lie.
+  const double low = std::min(Lowest(taps), 0.0);
+  const double high = std::max(Highest(taps), 0.0);
+  const PlotFrame frame =
+      FrameCovering(area.adjusted(0, title.height(), 0, 0), metrics,
+                    Axis{-0.5, static_cast<double>(taps.size()) - 0.5, false, tr("tap i")}, low, high);
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
   painter.save();
-  painter.setClipRect(frame.plot());
+  painter.setClipRect(Clip(frame));
   Stems(painter, frame, 0, taps, colours::kGreen, std::max(2.0, line * 0.16));
   painter.restore();
   painter.setPen(text);
@@ -184,12 +239,12 @@ void HeadView::drawNoise(QPainter& painter, const QRectF& area) const {
                                      ? tr("blue: noise σ²|F|²; orange: residual ISI; (without jitter)")
                                      : tr("blue: noise σ²|F|²; orange: residual ISI"),
                                  metrics, area);
-  const PlotFrame frame(area.adjusted(0, title.height(), 0, 0), metrics,
-                        Axis{0.0, 0.5, false, tr("frequency (1/T)")},
-                        Axis{top - kDensityRangeDb, top, false, tr("dB, two-sided")});
+  const PlotFrame frame = FrameCovering(area.adjusted(0, title.height(), 0, 0), metrics,
+                                        Axis{0.0, 0.5, false, tr("frequency (1/T)")}, top - kDensityRangeDb,
+                                        top, tr("dB, two-sided"));
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
   painter.save();
-  painter.setClipRect(frame.plot());
+  painter.setClipRect(Clip(frame));
   painter.setPen(QPen(colours::kBlue, 2.0));
   painter.drawPath(Curve(frame, head.frequency, noise));
   painter.setPen(QPen(colours::kOrange, 2.0, Qt::DashLine));
@@ -223,7 +278,7 @@ void HeadView::drawLearning(QPainter& painter, const QRectF& area) const {
                              std::pow(10.0, std::ceil(std::log10(high * 1.2))), true, tr("MSE")});
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
   painter.save();
-  painter.setClipRect(frame.plot());
+  painter.setClipRect(Clip(frame));
   std::vector<double> at;
   at.reserve(head.lms_error.size());
   for (std::size_t i = 0; i < head.lms_error.size(); ++i)
@@ -270,22 +325,12 @@ void HeadView::drawSummary(QPainter& painter, const QRectF& area) const {
     return lines.join(QLatin1Char('\n'));
   };
   painter.setPen(palette().color(QPalette::Text));
-  const double line = QFontMetricsF(font()).height();
+  const QFontMetricsF metrics(font());
+  const double line = metrics.height();
   const QRectF box = area.adjusted(line, line * 0.3, -line * 0.5, 0);
-  // In a small tile the text shrinks, down to a floor, then drops the definitions rather than lines.
-  QFont small = font();
+  // The text keeps the lab's size and wraps; a panel too low for the definitions drops them, not lines.
   QString text = summary(true);
-  const auto fits = [&] {
-    return QFontMetricsF(small).boundingRect(box, Qt::TextWordWrap, text).height() <= box.height();
-  };
-  for (const bool defined : {true, false}) {
-    text = summary(defined);
-    small = font();
-    for (double points = small.pointSizeF(); points > kSmallestPoints && !fits(); points -= 0.5)
-      small.setPointSizeF(points - 0.5);
-    if (fits()) break;
-  }
-  painter.setFont(small);
+  if (metrics.boundingRect(box, Qt::TextWordWrap, text).height() > box.height()) text = summary(false);
   painter.drawText(box, Qt::TextWordWrap, text);
 }
 

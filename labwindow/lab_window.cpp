@@ -452,11 +452,19 @@ LabWindow::Page LabWindow::makeHead() {
   auto* row = new QGridLayout;
   addHeadRow(page, row, 2, QString(), true);
   row->setColumnStretch(4, 1);
+  // Panels the place cannot hold side by side stand under each other, reached by scrolling.
+  auto* panels = new QScrollArea(page);
+  panels->setWidget(view);
+  panels->setWidgetResizable(true);
+  panels->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  panels->setFrameShape(QFrame::NoFrame);
+  panels->setMinimumHeight(view->minimumSizeHint().height());
+  panels->setAccessibleName(tr("Head and equalizer panels"));
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(row);
-  layout->addWidget(view, 1);
-  return {page, view};
+  layout->addWidget(panels, 1);
+  return {page, panels};
 }
 
 LabWindow::Page LabWindow::makeExplorer() {

@@ -28,11 +28,31 @@ std::vector<double> TickValues(const Axis& axis, int max_ticks) {
       break;
     }
   }
+  if (axis.step > 0.0) step = axis.step;
   // Whole multiples of the step, so no rounding accumulates from tick to tick.
   const auto first = static_cast<long>(std::ceil(axis.min / step - 1e-9));
   const auto last = static_cast<long>(std::floor(axis.max / step + 1e-9));
   for (long i = first; i <= last; ++i) ticks.push_back(static_cast<double>(i) * step);
   return ticks;
+}
+
+Axis NiceAxis(double low, double high, int max_ticks, QString caption) {
+  if (!(high > low)) {
+    const double pad = std::max(std::abs(low) * 0.1, 1e-9);
+    low -= pad;
+    high += pad;
+  }
+  const int most = std::max(max_ticks, 2);
+  // The smallest step that keeps to `most` ticks; smaller steps give more of them.
+  double step = std::pow(10.0, std::floor(std::log10((high - low) / most)) - 1.0);
+  for (int tries = 0; tries < 64; ++tries) {
+    const double first = std::floor(low / step + 1e-9);
+    const double last = std::ceil(high / step - 1e-9);
+    if (last - first + 1.0 <= most) return Axis{first * step, last * step, false, std::move(caption), step};
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    step *= mantissa < 1.5 ? 2.0 : mantissa < 3.0 ? 2.5 : 2.0;
+  }
+  return Axis{low, high, false, std::move(caption)};
 }
 
 QString TickLabel(const Axis& axis, double value) {

@@ -30,7 +30,13 @@ struct Axis {
   double max = 1.0;
   bool log10 = false;
   QString caption;
+  double step = 0.0;  // a linear axis's tick step where chosen with its range, else one fitting the room
 };
+
+// A linear axis over at least [low, high] that starts and ends on ticks 1, 2 or 5 times a power of ten
+// apart: at most max_ticks of them, and at least three where max_ticks allows, so a short panel still
+// labels its range.
+Axis NiceAxis(double low, double high, int max_ticks, QString caption);
 
 // Values at which an axis gets a labelled tick: 1-2-5 steps on a linear axis, decades on a log one.
 std::vector<double> TickValues(const Axis& axis, int max_ticks);

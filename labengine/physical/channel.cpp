@@ -1,7 +1,6 @@
 #include "labengine/physical/channel.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -30,14 +29,13 @@ double ChannelSigma(double head_snr_db, double density) {
 }
 
 PhysicalChannel::PhysicalChannel(const PhysicalParameters& parameters)
-    : parameters_(parameters), pulse_(parameters.density), sigma_(0.0) {
+    : parameters_(parameters),
+      pulse_(parameters.density),
+      sigma_(0.0),
+      series_terms_(SeriesTerms(parameters.density / 2.0, kPulseSpan)) {
   CheckPhysicalParameters(parameters);
   sigma_ = ChannelSigma(parameters.head_snr_db, parameters.density);
-  for (int m = -kPulseSpan; m <= kPulseSpan; ++m) {
-    samples_.push_back(pulse_(m));
-    offsets_[PulseIndex(m)] = m;
-    signs_[PulseIndex(m)] = (m & 1) ? -1.0 : 1.0;
-  }
+  for (int m = -kPulseSpan; m <= kPulseSpan; ++m) samples_.push_back(pulse_(m));
 }
 
 std::vector<double> PhysicalChannel::SymbolResponse() const {
@@ -74,8 +72,7 @@ void PhysicalChannel::Readback(std::span<const std::uint8_t> written, std::uint6
                                  .a2 = a * a,
                                  .a = a,
                                  .tail = std::exp(-std::numbers::pi * parameters_.density / 2.0),
-                                 .offsets = offsets_.data(),
-                                 .signs = signs_.data()};
+                                 .terms = series_terms_.data()};
     NormalSequence jitter(seed, chunk, 0, kJitterStream);
     AddJitteredTransitions(jittered, parameters_.jitter, written, transitions_end, jitter, out);
   }

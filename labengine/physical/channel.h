@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,9 +14,13 @@ namespace vorlund::lab {
 //   block x = -1 (the zero state), after it the last symbol holds;
 // - a transition b_k = (x_k - x_{k-1}) / 2 in {-1, 0, +1} is written Delta_k late, Delta_k ~ N(0, sigma_j^2)
 //   drawn only where b_k != 0 (stream kJitterStream of (seed, chunk), one normal per transition in order);
-// - sample n = sum_k b_k p(n - k - Delta_k) + w_n, p the band-limited pulse of pulse.h evaluated exactly at
-//   the jittered time, for |n - k| <= kPulseSpan (transitions further away are left out: at Dc = 3 their
-//   alternating sum stays below 0.3 % of the peak);
+// - sample n = sum_k b_k p(n - k - Delta_k) + w_n, p the band-limited pulse of pulse.h at the jittered time,
+//   for |n - k| <= kPulseSpan (transitions further away are left out: at Dc = 3 their alternating sum stays
+//   below 0.3 % of the peak). Within kExactOffsets of the transition p is exact; beyond, its smooth factor
+//   1 / (a^2 + t^2) is a Taylor series in Delta_k to Delta_k^2 while |Delta_k| <= kSeriesJitter
+//   (channel_kernels.h; a transition jittered further is exact throughout). What that leaves out of a
+//   sample is at most SeriesBound, at any jitter: of the peak, 6e-5 at Dc = 0.05, 2.4e-5 at Dc = 2.5 and
+//   1.6e-4 at Dc = 8, well below what the span leaves out;
 // - w_n white Gaussian, variance N0 / (2T) (white noise of two-sided density N0/2 through the filter),
 //   from stream kNoiseStream of (seed, chunk).
 // The head SNR is model/snr.h's (SigmaFromHeadSnr) with Et = pi PW50 / 4 (pulse.h), so it does not change
@@ -65,10 +68,8 @@ class PhysicalChannel {
   PhysicalParameters parameters_;
   LorentzianPulse pulse_;
   double sigma_;
-  static constexpr std::size_t kSpanTaps = 2 * kPulseSpan + 1;
-  std::vector<double> samples_;  // p(m), m = -kPulseSpan .. kPulseSpan, for transitions without jitter
-  std::array<double, kSpanTaps> offsets_{};  // m
-  std::array<double, kSpanTaps> signs_{};    // (-1)^m
+  std::vector<double> samples_;       // p(m), m = -kPulseSpan .. kPulseSpan, for transitions without jitter
+  std::vector<double> series_terms_;  // SeriesTerms of the pulse
 };
 
 }  // namespace vorlund::lab

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <numbers>
+#include <stdexcept>
 
 // foreach_target.h includes this file once per instruction set; the terms are defined once.
 #ifndef VORLUND_CHANNEL_KERNELS_TERMS
@@ -52,20 +53,6 @@ namespace vorlund::lab::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 using D = hn::ScalableTag<double>;
 
-// One transition's jittered pulse, shared by its vector and plain forms so both round alike.
-struct Transition {
-  double b;
-  double delta;
-  double even_cos;
-  double even_sin;
-  double a2;
-
-  double At(double offset, double sign) const {
-    const double u = offset - delta;
-    return b * (a2 - sign * (even_cos + even_sin * u)) / (a2 + u * u);
-  }
-};
-
 // SinCosPi on a vector of times, the same operations in the same order.
 HWY_INLINE void SinCosPiVector(hn::Vec<D> t, hn::Vec<D>& sine, hn::Vec<D>& cosine) {
   const D d;
@@ -91,11 +78,27 @@ void AddJitteredTransitions(const JitteredPulse& pulse, double jitter, std::span
   const D d;
   const std::size_t lanes = hn::Lanes(d);
   const auto span = static_cast<std::size_t>(pulse.span);
-  const std::size_t taps = 2 * span + 1;
-  const std::size_t vector_taps = taps / lanes * lanes;
+  constexpr auto kExact = static_cast<std::size_t>(kExactOffsets);
+  if (lanes > static_cast<std::size_t>(kSeriesPad) || span < kExact + kSeriesPad)
+    throw std::logic_error("AddJitteredTransitions: span or lanes out of its range");
+  // With an odd number of lanes (-1)^m does not repeat from vector to vector: the plain loop only.
+  const bool plain_only = lanes % 2 != 0;
+  // Each transition's window starts at a multiple of the lanes from out[0], so its vectors sit where the
+  // previous transition's did and a load finds its store whole.
+  const std::size_t vectors = (2 * span + 2 * lanes - 1) / lanes;
   const std::size_t samples = out.size();
   if (samples == 0) return;
+  const std::size_t table = 2 * (span + static_cast<std::size_t>(kSeriesPad)) + 1;
+  const double* term0 = pulse.terms + span + static_cast<std::size_t>(kSeriesPad);  // at m = 0
+  const double* term1 = term0 + table;
+  const double* term2 = term1 + table;
   const auto a2 = hn::Set(d, pulse.a2);
+  const auto step = hn::Set(d, static_cast<double>(lanes));
+  const auto reach = hn::Set(d, static_cast<double>(span));
+  const auto iota = hn::Iota(d, 0.0);
+  HWY_ALIGN double signs[kSeriesPad];
+  for (std::size_t i = 0; i < std::size(signs); ++i) signs[i] = (i & 1) ? -1.0 : 1.0;
+  const auto alternate = hn::Load(d, signs);  // (-1)^lane
   // Transitions a block at a time, so their sines and cosines are vectors too.
   constexpr std::size_t kBlock = 64;
   HWY_ALIGN double where[kBlock];
@@ -128,34 +131,61 @@ void AddJitteredTransitions(const JitteredPulse& pulse, double jitter, std::span
     }
     for (std::size_t j = 0; j < count; ++j) {
       const auto at_bit = static_cast<std::size_t>(where[j]);
-      const Transition t{.b = sign_of[j],
-                         .delta = delta_of[j],
-                         .even_cos = even_cos_of[j],
-                         .even_sin = even_sin_of[j],
-                         .a2 = pulse.a2};
-      if (at_bit < span || at_bit + span >= samples) {
-        // Near the block's edges, only the samples inside it.
+      const double b = sign_of[j];
+      const double delta = delta_of[j];
+      const std::size_t start = at_bit < span ? 0 : (at_bit - span) / lanes * lanes;
+      if (plain_only || at_bit < span || start + vectors * lanes > samples) {
+        // Near the block's edges, only the samples inside it, and exact.
         const std::size_t first = at_bit < span ? 0 : at_bit - span;
         const std::size_t last = std::min(at_bit + span, samples - 1);
         for (std::size_t n = first; n <= last; ++n) {
-          const std::size_t i = n + span - at_bit;
-          out[n] += t.At(pulse.offsets[i], pulse.signs[i]);
+          const double sign = ((n - at_bit) & 1) ? -1.0 : 1.0;
+          const double u = (static_cast<double>(n) - static_cast<double>(at_bit)) - delta;
+          const double shape = std::fma(-sign, std::fma(even_sin_of[j], u, even_cos_of[j]), pulse.a2);
+          out[n] += b * shape / std::fma(u, u, pulse.a2);
         }
         continue;
       }
-      double* at = out.data() + (at_bit - span);
-      const auto b = hn::Set(d, t.b);
-      const auto delta_v = hn::Set(d, t.delta);
-      const auto even_cos = hn::Set(d, t.even_cos);
-      const auto even_sin = hn::Set(d, t.even_sin);
-      for (std::size_t i = 0; i < vector_taps; i += lanes) {
-        const auto u = hn::Sub(hn::LoadU(d, pulse.offsets + i), delta_v);
-        const auto shape =
-            hn::Sub(a2, hn::Mul(hn::LoadU(d, pulse.signs + i), hn::Add(even_cos, hn::Mul(even_sin, u))));
-        const auto value = hn::Div(hn::Mul(b, shape), hn::Add(a2, hn::Mul(u, u)));
-        hn::StoreU(hn::Add(hn::LoadU(d, at + i), value), d, at + i);
+      // b p = (b a^2 - (-1)^m b (even_cos + even_sin u)) R(u) for m = n - k, u = m - Delta; (-1)^m is
+      // (-1)^lane times (-1)^(start - k), the latter folded into the constants.
+      const double fold = ((at_bit - start) & 1) ? -b : b;
+      const auto num = hn::Set(d, b * pulse.a2);
+      const auto even_cos = hn::Set(d, fold * even_cos_of[j]);
+      const auto even_sin = hn::Set(d, fold * even_sin_of[j]);
+      const auto delta_v = hn::Set(d, delta);
+      const auto shape = [&](hn::Vec<D> u) {
+        return hn::NegMulAdd(alternate, hn::MulAdd(even_sin, u, even_cos), num);
+      };
+      // Lane 0 of the window's vector i is at offset m0 + i lanes.
+      const auto m0 = static_cast<std::ptrdiff_t>(start) - static_cast<std::ptrdiff_t>(at_bit);
+      auto u = hn::Add(iota, hn::Set(d, static_cast<double>(m0) - delta));
+      double* at = out.data() + start;
+      const auto exact = [&](hn::Vec<D> v) { return hn::Div(shape(v), hn::MulAdd(v, v, a2)); };
+      if (std::abs(delta) > kSeriesJitter) {
+        // Exact throughout; the window's first and last vectors reach past the span.
+        for (std::size_t i = 0; i < vectors; ++i, u = hn::Add(u, step)) {
+          const auto within = hn::Le(hn::Abs(hn::Add(u, delta_v)), reach);
+          hn::StoreU(hn::Add(hn::LoadU(d, at + i * lanes), hn::IfThenElseZero(within, exact(u))), d,
+                     at + i * lanes);
+        }
+        continue;
       }
-      for (std::size_t i = vector_taps; i < taps; ++i) at[i] += t.At(pulse.offsets[i], pulse.signs[i]);
+      // The vectors with a lane within kExactOffsets of the transition are exact, the others the series,
+      // whose tables' zeros cut the window's ends.
+      const auto lanes_signed = static_cast<std::ptrdiff_t>(lanes);
+      const auto exact_from = static_cast<std::size_t>((-m0 - kExactOffsets) / lanes_signed);
+      const auto exact_to = static_cast<std::size_t>((kExactOffsets - m0) / lanes_signed);
+      const auto series = [&](std::size_t i) {
+        const std::ptrdiff_t m = m0 + static_cast<std::ptrdiff_t>(i) * lanes_signed;
+        auto reciprocal = hn::MulAdd(hn::LoadU(d, term2 + m), delta_v, hn::LoadU(d, term1 + m));
+        reciprocal = hn::MulAdd(reciprocal, delta_v, hn::LoadU(d, term0 + m));
+        hn::StoreU(hn::MulAdd(shape(u), reciprocal, hn::LoadU(d, at + i * lanes)), d, at + i * lanes);
+      };
+      std::size_t i = 0;
+      for (; i < exact_from; ++i, u = hn::Add(u, step)) series(i);
+      for (; i <= exact_to; ++i, u = hn::Add(u, step))
+        hn::StoreU(hn::Add(hn::LoadU(d, at + i * lanes), exact(u)), d, at + i * lanes);
+      for (; i < vectors; ++i, u = hn::Add(u, step)) series(i);
     }
   }
 }
@@ -178,11 +208,29 @@ void Equalize(std::span<const double> equalizer, std::span<const double> receive
   };
   for (std::size_t k = 0; k < full; ++k) plain(k);
   std::size_t k = full;
+  // Four output vectors at a time: each tap's broadcast serves four, and four sums wait on the adder at once.
+  for (; k + 4 * lanes <= length; k += 4 * lanes) {
+    const double* newest = r + k + delay;
+    auto z0 = hn::Zero(d);
+    auto z1 = hn::Zero(d);
+    auto z2 = hn::Zero(d);
+    auto z3 = hn::Zero(d);
+    for (std::size_t i = 0; i < taps; ++i) {
+      const auto tap = hn::Set(d, f[i]);
+      z0 = hn::MulAdd(tap, hn::LoadU(d, newest - i), z0);
+      z1 = hn::MulAdd(tap, hn::LoadU(d, newest + lanes - i), z1);
+      z2 = hn::MulAdd(tap, hn::LoadU(d, newest + 2 * lanes - i), z2);
+      z3 = hn::MulAdd(tap, hn::LoadU(d, newest + 3 * lanes - i), z3);
+    }
+    hn::StoreU(z0, d, out.data() + k);
+    hn::StoreU(z1, d, out.data() + k + lanes);
+    hn::StoreU(z2, d, out.data() + k + 2 * lanes);
+    hn::StoreU(z3, d, out.data() + k + 3 * lanes);
+  }
   for (; k + lanes <= length; k += lanes) {
     const double* newest = r + k + delay;
     auto z = hn::Zero(d);
-    for (std::size_t i = 0; i < taps; ++i)
-      z = hn::Add(z, hn::Mul(hn::Set(d, f[i]), hn::LoadU(d, newest - i)));
+    for (std::size_t i = 0; i < taps; ++i) z = hn::MulAdd(hn::Set(d, f[i]), hn::LoadU(d, newest - i), z);
     hn::StoreU(z, d, out.data() + k);
   }
   for (; k < length; ++k) plain(k);
@@ -193,6 +241,35 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace vorlund::lab {
+
+std::vector<double> SeriesTerms(double a, int span) {
+  const std::size_t reach = static_cast<std::size_t>(span) + static_cast<std::size_t>(kSeriesPad);
+  const std::size_t table = 2 * reach + 1;
+  std::vector<double> terms(3 * table, 0.0);
+  const double a2 = a * a;
+  for (int m = -span; m <= span; ++m) {
+    if (std::abs(m) <= kExactOffsets) continue;
+    const double x = m;
+    const double r = 1.0 / (a2 + x * x);
+    const auto at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(reach) + m);
+    // R(m - Delta) = R(m) - Delta R'(m) + Delta^2 R''(m) / 2 - ...
+    terms[at] = r;
+    terms[table + at] = 2.0 * x * r * r;
+    terms[2 * table + at] = (3.0 * x * x - a2) * r * r * r;
+  }
+  return terms;
+}
+
+double SeriesBound(double a, double tail, int span) {
+  const double d = kSeriesJitter;
+  double bound = 0.0;
+  for (int m = kExactOffsets + 1; m <= span; ++m) {
+    const double nearest = m - d;
+    const double numerator = a * a * (1.0 + tail) + a * tail * (m + d);
+    bound += 2.0 * numerator * 4.0 * d * d * d / std::pow(a * a + nearest * nearest, 2.5);
+  }
+  return bound;
+}
 
 void SinCosPi(double t, double& sine, double& cosine) {
   const double k = std::nearbyint(t);

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "labengine/pictures/pictures.h"
 #include "labwindow/ber_panel.h"
 #include "labwindow/density_ber_panel.h"
+#include "labwindow/head_view.h"
 #include "labwindow/lab_window.h"
 #include "labwindow/picture_view.h"
 #include "labwindow/trellis_view.h"
@@ -297,6 +299,24 @@ void ExpectWholeTexts(LabWindow& lab) {
   }
 }
 
+// The head view's panels keep their least size, the place it stands in shows at least one whole, and its
+// text (the summary's too) keeps the lab's size.
+void ExpectReadableHead(LabWindow& lab) {
+  auto* head = lab.findChild<HeadView*>();
+  ASSERT_NE(head, nullptr);
+  const double line = QFontMetricsF(head->font()).height();
+  for (const QRectF& panel : head->panelAreas()) {
+    EXPECT_GE(panel.width(), line * HeadView::kPanelWidthLines - 0.5);
+    EXPECT_GE(panel.height(), line * HeadView::kPanelHeightLines - 0.5);
+  }
+  QWidget* place = Control<QWidget>(lab, "Head and equalizer panels");
+  EXPECT_GE(place->height(), line * HeadView::kPanelHeightLines - 0.5);
+  EXPECT_GE(place->width(), line * HeadView::kPanelWidthLines - 0.5);
+  for (const TextRecorder::Text& text : TextRecorder::Painted(*head))
+    EXPECT_GE(text.rect.height(), line - 0.5)
+        << "\"" << text.text.toStdString() << "\" is smaller than the lab's text";
+}
+
 // A laptop's screen: every view at once at 1280 x 800 without scrolling, whatever the status says, and
 // every picture's titles whole.
 TEST(LabWindow, EveryViewAtOnceFitsA1280By800Screen) {
@@ -325,6 +345,24 @@ TEST(LabWindow, EveryViewAtOnceFitsA1280By800Screen) {
   EXPECT_TRUE(head->isVisible());
   EXPECT_GE(head->width(), head->minimumSizeHint().width());
   EXPECT_GE(head->height(), head->minimumSizeHint().height());
+  ExpectReadableHead(lab);
+}
+
+// With every view at once the head's panels stand under each other; Alt+6 focuses them and the keyboard
+// scrolls to the last.
+TEST(LabWindow, HeadPanelsScrollFromTheKeyboard) {
+  LabWindow lab;
+  lab.setAllViews(true);
+  lab.resize(1280, 800);
+  lab.show();
+  QApplication::processEvents();
+  auto* panels = Control<QScrollArea>(lab, "Head and equalizer panels");
+  ASSERT_NE(panels, nullptr);
+  ASSERT_GT(panels->verticalScrollBar()->maximum(), 0);
+  QTest::keyClick(&lab, Qt::Key_6, Qt::AltModifier);
+  EXPECT_TRUE(panels->hasFocus());
+  for (int i = 0; i < 5; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  EXPECT_EQ(panels->verticalScrollBar()->value(), panels->verticalScrollBar()->maximum());
 }
 
 // An 800 x 600 screen in tabs: the window fits, and each page, the BER plot and its buttons get at least

@@ -1,11 +1,14 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "labwindow/head_view.h"
 #include "labwindow/lab_model.h"
 #include "labwindow/lab_worker.h"
 #include "labwindow/readback_view.h"
@@ -86,6 +89,58 @@ TEST(TrellisLegend, StaysWhenAStateIsChosen) {
   const std::vector<TextRecorder::Text> focused = TextRecorder::Painted(view);
   EXPECT_TRUE(Painted(focused, legend));
   EXPECT_FALSE(Painted(focused, view.describe(*view.current())));
+}
+
+// The numbers a panel labels its y axis with: of the numbers painted in `panel`, those right-aligned on
+// one edge (the x axis's are centred on their ticks, so no two share a right edge).
+std::vector<double> YLabels(const std::vector<TextRecorder::Text>& texts, const QRectF& panel) {
+  std::map<long, std::vector<double>> by_right_edge;
+  for (const TextRecorder::Text& text : texts) {
+    bool number = false;
+    const double value = text.text.toDouble(&number);
+    if (number && panel.contains(text.rect.center()))
+      by_right_edge[std::lround(text.rect.right() * 2.0)].push_back(value);
+  }
+  std::vector<double> most;
+  for (const auto& [edge, values] : by_right_edge)
+    if (values.size() > most.size()) most = values;
+  return most;
+}
+
+struct TickCase {
+  const char* what;
+  QSize size;
+};
+
+// The pulse and taps panels label their y axes with at least three numbers that reach past the data at
+// both ends, in the tile of every view at once (one column), in a tab at 800 x 600 and in a wide tab.
+TEST(HeadPanels, YTickLabelsCoverTheData) {
+  const TickCase cases[] = {{"a tile of every view at once", {299, 964}},
+                            {"a tab at 800 x 600", {475, 492}},
+                            {"a wide tab", {900, 420}}};
+  const LabModel model;
+  const lab::HeadPicture& head = model.pictures()->head;
+  std::vector<double> pulses = head.transition;
+  pulses.insert(pulses.end(), head.dibit.begin(), head.dibit.end());
+  const struct {
+    const char* panel;
+    std::size_t index;
+    std::vector<double> data;
+  } panels[] = {{"pulses", 0, pulses}, {"taps", 2, head.design.equalizer}};
+  for (const TickCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadView view(MakeFrame(model));
+    view.resize(c.size);
+    const std::vector<TextRecorder::Text> texts = TextRecorder::Painted(view);
+    for (const auto& panel : panels) {
+      SCOPED_TRACE(panel.panel);
+      const std::vector<double> labels = YLabels(texts, view.panelAreas()[panel.index]);
+      ASSERT_GE(labels.size(), 3u);
+      const auto [low, high] = std::minmax_element(panel.data.begin(), panel.data.end());
+      EXPECT_LE(*std::min_element(labels.begin(), labels.end()), *low);
+      EXPECT_GE(*std::max_element(labels.begin(), labels.end()), *high);
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "labengine/errors.h"
+#include "labengine/physical/channel_kernels.h"
 #include "labengine/random/random.h"
 
 namespace vorlund::lab {
@@ -46,9 +47,14 @@ TEST(PhysicalChannelTest, AnIsolatedTransitionIsThePulseAtItsJitteredTime) {
   channel.Readback(written, 5, 9, received);
   const double delta = parameters.jitter * NormalSequence(5, 9, 0, kJitterStream).Next();
   ASSERT_NE(delta, 0.0);
+  // Exact near the transition; beyond, within what the series may leave out.
+  const double a = parameters.density / 2.0;
+  const double series = SeriesBound(a, std::exp(-std::numbers::pi * parameters.density / 2.0), kPulseSpan);
+  ASSERT_LT(std::abs(delta), kSeriesJitter);
   for (int n = 0; n < 100; ++n) {
     const double expected = std::abs(n - 40) <= kPulseSpan ? channel.pulse()(n - 40 - delta) : 0.0;
-    EXPECT_NEAR(received[static_cast<std::size_t>(n)], expected, 1e-14) << n;
+    const double tolerance = std::abs(n - 40) <= kExactOffsets ? 1e-14 : series + 1e-14;
+    EXPECT_NEAR(received[static_cast<std::size_t>(n)], expected, tolerance) << n;
   }
 }
 
