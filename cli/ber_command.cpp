@@ -31,11 +31,10 @@ std::vector<lab::Variant> Variants(const std::string& detectors, const std::stri
   return variants;
 }
 
-// Without --precoder: the target's own where it applies, so the classic targets run as they always have,
-// and none where it cannot (real or designed coefficients, h0 even) rather than refusing the defaults.
+// Without --precoder the engine's default, rather than refusing a target the target precoder cannot serve.
 std::string DefaultPrecoders(const lab::Target& target, const std::optional<lab::PhysicalSweep>& physical) {
-  const bool designed = physical && physical->generalized_length > 0;
-  return !designed && !lab::PrecoderRefusal(target, lab::Precoder::kTarget) ? "target" : "off";
+  return std::string(
+      lab::PrecoderName(lab::DefaultPrecoder(target, physical && physical->generalized_length > 0)));
 }
 
 // The physical channel the options describe, and the sweep's target.

@@ -24,6 +24,10 @@ Precoder ParsePrecoder(std::string_view text) {
   throw InputError("unknown precoder \"" + std::string(text) + "\": use off, nrzi or target (on)");
 }
 
+Precoder DefaultPrecoder(const Target& target, bool designed) {
+  return !designed && !PrecoderRefusal(target, Precoder::kTarget) ? Precoder::kTarget : Precoder::kOff;
+}
+
 Refusal PrecoderRefusal(const Target& target, Precoder precoder) {
   if (precoder != Precoder::kTarget) return std::nullopt;
   if (!target.integer())

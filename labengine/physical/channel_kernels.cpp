@@ -208,6 +208,25 @@ void Equalize(std::span<const double> equalizer, std::span<const double> receive
   };
   for (std::size_t k = 0; k < full; ++k) plain(k);
   std::size_t k = full;
+  // Four output vectors at a time: each tap's broadcast serves four, and four sums wait on the adder at once.
+  for (; k + 4 * lanes <= length; k += 4 * lanes) {
+    const double* newest = r + k + delay;
+    auto z0 = hn::Zero(d);
+    auto z1 = hn::Zero(d);
+    auto z2 = hn::Zero(d);
+    auto z3 = hn::Zero(d);
+    for (std::size_t i = 0; i < taps; ++i) {
+      const auto tap = hn::Set(d, f[i]);
+      z0 = hn::MulAdd(tap, hn::LoadU(d, newest - i), z0);
+      z1 = hn::MulAdd(tap, hn::LoadU(d, newest + lanes - i), z1);
+      z2 = hn::MulAdd(tap, hn::LoadU(d, newest + 2 * lanes - i), z2);
+      z3 = hn::MulAdd(tap, hn::LoadU(d, newest + 3 * lanes - i), z3);
+    }
+    hn::StoreU(z0, d, out.data() + k);
+    hn::StoreU(z1, d, out.data() + k + lanes);
+    hn::StoreU(z2, d, out.data() + k + 2 * lanes);
+    hn::StoreU(z3, d, out.data() + k + 3 * lanes);
+  }
   for (; k + lanes <= length; k += lanes) {
     const double* newest = r + k + delay;
     auto z = hn::Zero(d);

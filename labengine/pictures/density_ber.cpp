@@ -5,10 +5,6 @@
 
 namespace vorlund::lab {
 
-Precoder DefaultPhysicalPrecoder(const Target& target, bool generalized) {
-  return !generalized && !PrecoderRefusal(target, Precoder::kTarget) ? Precoder::kTarget : Precoder::kOff;
-}
-
 std::vector<SweepParameters> DensityBerSweeps(const DensityBerParameters& parameters) {
   if (parameters.user_densities.empty()) throw InputError("no densities given");
   if (parameters.targets.empty()) throw InputError("no targets given");
@@ -17,7 +13,7 @@ std::vector<SweepParameters> DensityBerSweeps(const DensityBerParameters& parame
     // A generalized target is designed anew at each point; the sweep holds only its shape.
     Target target =
         choice.generalized() ? GeneralizedTarget(choice.generalized_length) : ParseTarget(choice.name);
-    const Variant variant{DetectorKind::kViterbi, DefaultPhysicalPrecoder(target, choice.generalized())};
+    const Variant variant{DetectorKind::kViterbi, DefaultPrecoder(target, choice.generalized())};
     SweepParameters sweep{.target = std::move(target),
                           .snr_db = {parameters.head_snr_db},
                           .snr_definition = SnrDefinition::kUnit,

@@ -30,10 +30,6 @@ struct DensityBerParameters {
   friend bool operator==(const DensityBerParameters&, const DensityBerParameters&) = default;
 };
 
-// The command line's precoder for a target on the physical channel when none is asked for: the target's own
-// where it applies, else none (a designed target has real coefficients).
-Precoder DefaultPhysicalPrecoder(const Target& target, bool generalized);
-
 // One sweep per target, in the order of `targets`, each over every density at the head SNR. Throws
 // InputError for no densities or targets and for whatever CheckSweepParameters refuses.
 std::vector<SweepParameters> DensityBerSweeps(const DensityBerParameters& parameters);
