@@ -42,16 +42,6 @@ TitleLines Title(const QString& text, const QFontMetricsF& metrics, const QRectF
 
 constexpr double kDensityRangeDb = 50.0;
 constexpr int kPanels = 6;
-constexpr double kTickSpacingLines = 1.5;  // between the y axis's labels, at the least
-
-// A frame whose linear y axis covers [low, high] with as many labelled ticks as its height holds.
-PlotFrame FrameCovering(const QRectF& area, const QFontMetricsF& metrics, const Axis& x, double low,
-                        double high, const QString& caption = QString()) {
-  const PlotFrame rough(area, metrics, x, Axis{low, high, false, caption});
-  const int ticks = static_cast<int>(rough.plot().height() / (metrics.height() * kTickSpacingLines)) + 1;
-  return {area, metrics, x, NiceAxis(low, high, ticks, caption)};
-}
-
 // The clip around a plot: a curve or dot on the frame's edge, where a tick covering the data may fall, is
 // drawn whole.
 QRectF Clip(const PlotFrame& frame, double reach = 3.0) {
