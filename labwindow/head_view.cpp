@@ -43,24 +43,6 @@ TitleLines Title(const QString& text, const QFontMetricsF& metrics, const QRectF
 
 constexpr double kDensityRangeDb = 50.0;
 constexpr int kPanels = 6;
-constexpr double kTickSpacingLines = 1.5;  // between the y axis's labels, at the least
-constexpr double kMargin = 0.04;           // of the data's range, above and below it where it is free
-constexpr double kMostRoom = 1.3;          // the axis's span with that room, against the span without
-
-// A frame whose linear y axis covers [low, high] with as many labelled ticks as its height holds, and a
-// little room beyond the data where that costs neither a coarser step nor much of the height.
-PlotFrame FrameCovering(const QRectF& area, const QFontMetricsF& metrics, const Axis& x, double low,
-                        double high, const QString& caption = QString()) {
-  const PlotFrame rough(area, metrics, x, Axis{low, high, false, caption});
-  const int ticks = static_cast<int>(rough.plot().height() / (metrics.height() * kTickSpacingLines)) + 1;
-  const Axis tight = NiceAxis(low, high, ticks, caption);
-  const double margin = kMargin * (high - low);
-  const Axis roomy = NiceAxis(low - margin, high + margin, ticks, caption);
-  const bool cheap =
-      roomy.step <= tight.step * (1.0 + 1e-9) && roomy.max - roomy.min <= kMostRoom * (tight.max - tight.min);
-  return {area, metrics, x, cheap ? roomy : tight};
-}
-
 // The clip around a plot: a curve or dot on the frame's edge, where a tick covering the data may fall, is
 // drawn whole.
 QRectF Clip(const PlotFrame& frame, double reach = 3.0) {

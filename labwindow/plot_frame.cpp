@@ -55,6 +55,26 @@ Axis NiceAxis(double low, double high, int max_ticks, QString caption) {
   return Axis{low, high, false, std::move(caption)};
 }
 
+namespace {
+
+constexpr double kTickSpacingLines = 1.5;  // between the y axis's labels, at the least
+constexpr double kMargin = 0.04;           // of the data's range, above and below it where it is free
+constexpr double kMostRoom = 1.3;          // the axis's span with that room, against the span without
+
+}  // namespace
+
+PlotFrame FrameCovering(const QRectF& area, const QFontMetricsF& metrics, const Axis& x, double low,
+                        double high, const QString& caption) {
+  const PlotFrame rough(area, metrics, x, Axis{low, high, false, caption});
+  const int ticks = static_cast<int>(rough.plot().height() / (metrics.height() * kTickSpacingLines)) + 1;
+  const Axis tight = NiceAxis(low, high, ticks, caption);
+  const double margin = kMargin * (high - low);
+  const Axis roomy = NiceAxis(low - margin, high + margin, ticks, caption);
+  const bool cheap =
+      roomy.step <= tight.step * (1.0 + 1e-9) && roomy.max - roomy.min <= kMostRoom * (tight.max - tight.min);
+  return {area, metrics, x, cheap ? roomy : tight};
+}
+
 QString TickLabel(const Axis& axis, double value) {
   if (axis.log10) return QStringLiteral("1e%1").arg(static_cast<int>(std::lround(std::log10(value))));
   return QString::number(value, 'g', 4);

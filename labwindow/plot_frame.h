@@ -89,4 +89,9 @@ class PlotFrame {
   double caption_right_ = 0.0;
 };
 
+// A frame whose linear y axis covers [low, high] with as many labelled ticks as its height holds, and a
+// little room beyond the data where that costs neither a coarser step nor much of the height.
+PlotFrame FrameCovering(const QRectF& area, const QFontMetricsF& metrics, const Axis& x, double low,
+                        double high, const QString& caption = QString());
+
 }  // namespace vorlund::labwindow

@@ -55,16 +55,17 @@ void ResponseView::paintEvent(QPaintEvent*) {
   const double line = metrics.height();
   const QColor text = palette().color(QPalette::Text);
   const double peak = *std::max_element(values.begin(), values.end());
-  const Axis y = decibels_ ? Axis{kFloorDb, std::max(std::ceil(peak / 10.0) * 10.0 + 5.0, 10.0), false,
-                                  tr("|H(f)| (dB)")}
-                           : Axis{0.0, std::max(peak, 1.0) * 1.1, false, tr("|H(f)|")};
   const TitleLines title({tr("%1 = [%2]")
                               .arg(QString::fromStdString(p.settings.target.name),
                                    QString::fromStdString(lab::FormatCoefficients(p.settings.target))),
                           tr("nulls at f·T = %1").arg(nullsText()), tr("rings: one per order")},
                          QStringLiteral("; "), metrics, width());
-  const PlotFrame frame(QRectF(rect()).adjusted(0, title.height(), 0, 0), metrics,
-                        Axis{0.0, 0.5, false, tr("frequency (1/T)")}, y);
+  const PlotFrame frame = decibels_ ? FrameCovering(QRectF(rect()).adjusted(0, title.height(), 0, 0), metrics,
+                                                    Axis{0.0, 0.5, false, tr("frequency (1/T)")}, kFloorDb,
+                                                    std::max(peak, 0.0), tr("|H(f)| (dB)"))
+                                    : FrameCovering(QRectF(rect()).adjusted(0, title.height(), 0, 0), metrics,
+                                                    Axis{0.0, 0.5, false, tr("frequency (1/T)")}, 0.0,
+                                                    std::max(peak, 1.0), tr("|H(f)|"));
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
 
   QPainterPath path;

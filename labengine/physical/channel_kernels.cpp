@@ -133,59 +133,78 @@ void AddJitteredTransitions(const JitteredPulse& pulse, double jitter, std::span
       const auto at_bit = static_cast<std::size_t>(where[j]);
       const double b = sign_of[j];
       const double delta = delta_of[j];
+      const bool all_exact = std::abs(delta) > kSeriesJitter;
       const std::size_t start = at_bit < span ? 0 : (at_bit - span) / lanes * lanes;
       if (plain_only || at_bit < span || start + vectors * lanes > samples) {
-        // Near the block's edges, only the samples inside it, and exact.
+        // Near the block's edges, only the samples inside it; each sample as its vector lane computes it.
         const std::size_t first = at_bit < span ? 0 : at_bit - span;
         const std::size_t last = std::min(at_bit + span, samples - 1);
         for (std::size_t n = first; n <= last; ++n) {
-          const double sign = ((n - at_bit) & 1) ? -1.0 : 1.0;
-          const double u = (static_cast<double>(n) - static_cast<double>(at_bit)) - delta;
-          const double shape = std::fma(-sign, std::fma(even_sin_of[j], u, even_cos_of[j]), pulse.a2);
-          out[n] += b * shape / std::fma(u, u, pulse.a2);
+          const auto m = static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(at_bit);
+          const double sign = (m & 1) ? -1.0 : 1.0;
+          const double u = static_cast<double>(m) - delta;
+          const double shape = b * (pulse.a2 - sign * (even_sin_of[j] * u + even_cos_of[j]));
+          if (all_exact || std::abs(m) <= kExactOffsets) {
+            out[n] += shape / (u * u + pulse.a2);
+          } else {
+            const double reciprocal = (term2[m] * delta + term1[m]) * delta + term0[m];
+            out[n] += shape * reciprocal;
+          }
         }
         continue;
       }
       // b p = (b a^2 - (-1)^m b (even_cos + even_sin u)) R(u) for m = n - k, u = m - Delta; (-1)^m is
-      // (-1)^lane times (-1)^(start - k), the latter folded into the constants.
+      // (-1)^lane times (-1)^(start - k), the latter folded into the constants. Sign changes round alike, so
+      // each lane is the plain loop's sample to the bit, whatever the number of lanes.
       const double fold = ((at_bit - start) & 1) ? -b : b;
       const auto num = hn::Set(d, b * pulse.a2);
-      const auto even_cos = hn::Set(d, fold * even_cos_of[j]);
-      const auto even_sin = hn::Set(d, fold * even_sin_of[j]);
+      // (-1)^lane goes into the constants too: a sign change rounds alike before or after the sum.
+      const auto even_cos = hn::Mul(alternate, hn::Set(d, fold * even_cos_of[j]));
+      const auto even_sin = hn::Mul(alternate, hn::Set(d, fold * even_sin_of[j]));
       const auto delta_v = hn::Set(d, delta);
-      const auto shape = [&](hn::Vec<D> u) {
-        return hn::NegMulAdd(alternate, hn::MulAdd(even_sin, u, even_cos), num);
-      };
-      // Lane 0 of the window's vector i is at offset m0 + i lanes.
+      const auto shape = [&](hn::Vec<D> u) { return hn::Sub(num, hn::Add(hn::Mul(even_sin, u), even_cos)); };
+      const auto exact = [&](hn::Vec<D> u) { return hn::Div(shape(u), hn::Add(hn::Mul(u, u), a2)); };
+      // Lane 0 of the window's vector i is at offset m0 + i lanes; m is exact, u = m - Delta rounded once.
       const auto m0 = static_cast<std::ptrdiff_t>(start) - static_cast<std::ptrdiff_t>(at_bit);
-      auto u = hn::Add(iota, hn::Set(d, static_cast<double>(m0) - delta));
+      auto m = hn::Add(iota, hn::Set(d, static_cast<double>(m0)));
       double* at = out.data() + start;
-      const auto exact = [&](hn::Vec<D> v) { return hn::Div(shape(v), hn::MulAdd(v, v, a2)); };
-      if (std::abs(delta) > kSeriesJitter) {
-        // Exact throughout; the window's first and last vectors reach past the span.
-        for (std::size_t i = 0; i < vectors; ++i, u = hn::Add(u, step)) {
-          const auto within = hn::Le(hn::Abs(hn::Add(u, delta_v)), reach);
-          hn::StoreU(hn::Add(hn::LoadU(d, at + i * lanes), hn::IfThenElseZero(within, exact(u))), d,
-                     at + i * lanes);
+      if (all_exact) {
+        // The window's first and last vectors reach past the span.
+        for (std::size_t i = 0; i < vectors; ++i, m = hn::Add(m, step)) {
+          const auto within = hn::Le(hn::Abs(m), reach);
+          const auto value = hn::IfThenElseZero(within, exact(hn::Sub(m, delta_v)));
+          hn::StoreU(hn::Add(hn::LoadU(d, at + i * lanes), value), d, at + i * lanes);
         }
         continue;
       }
-      // The vectors with a lane within kExactOffsets of the transition are exact, the others the series,
-      // whose tables' zeros cut the window's ends.
+      // The series' tables are zero past the span, which cuts the window's ends.
       const auto lanes_signed = static_cast<std::ptrdiff_t>(lanes);
+      const auto series = [&](std::size_t i, hn::Vec<D> u) {
+        const std::ptrdiff_t first = m0 + static_cast<std::ptrdiff_t>(i) * lanes_signed;
+        auto reciprocal = hn::Add(hn::Mul(hn::LoadU(d, term2 + first), delta_v), hn::LoadU(d, term1 + first));
+        reciprocal = hn::Add(hn::Mul(reciprocal, delta_v), hn::LoadU(d, term0 + first));
+        return hn::Mul(shape(u), reciprocal);
+      };
+      // Vectors with every lane within kExactOffsets of the transition are exact; those with some lanes
+      // within take, lane by lane, the exact value there and the series elsewhere.
       const auto exact_from = static_cast<std::size_t>((-m0 - kExactOffsets) / lanes_signed);
       const auto exact_to = static_cast<std::size_t>((kExactOffsets - m0) / lanes_signed);
-      const auto series = [&](std::size_t i) {
-        const std::ptrdiff_t m = m0 + static_cast<std::ptrdiff_t>(i) * lanes_signed;
-        auto reciprocal = hn::MulAdd(hn::LoadU(d, term2 + m), delta_v, hn::LoadU(d, term1 + m));
-        reciprocal = hn::MulAdd(reciprocal, delta_v, hn::LoadU(d, term0 + m));
-        hn::StoreU(hn::MulAdd(shape(u), reciprocal, hn::LoadU(d, at + i * lanes)), d, at + i * lanes);
+      const auto near = hn::Set(d, static_cast<double>(kExactOffsets));
+      const auto add = [&](std::size_t i, hn::Vec<D> value) {
+        hn::StoreU(hn::Add(hn::LoadU(d, at + i * lanes), value), d, at + i * lanes);
+      };
+      const auto mixed = [&](std::size_t i, hn::Vec<D> m) {
+        const auto u = hn::Sub(m, delta_v);
+        add(i, hn::IfThenElse(hn::Le(hn::Abs(m), near), exact(u), series(i, u)));
       };
       std::size_t i = 0;
-      for (; i < exact_from; ++i, u = hn::Add(u, step)) series(i);
-      for (; i <= exact_to; ++i, u = hn::Add(u, step))
-        hn::StoreU(hn::Add(hn::LoadU(d, at + i * lanes), exact(u)), d, at + i * lanes);
-      for (; i < vectors; ++i, u = hn::Add(u, step)) series(i);
+      for (; i < exact_from; ++i, m = hn::Add(m, step)) add(i, series(i, hn::Sub(m, delta_v)));
+      mixed(i, m);
+      for (++i, m = hn::Add(m, step); i < exact_to; ++i, m = hn::Add(m, step))
+        add(i, exact(hn::Sub(m, delta_v)));
+      mixed(i, m);
+      for (++i, m = hn::Add(m, step); i < vectors; ++i, m = hn::Add(m, step))
+        add(i, series(i, hn::Sub(m, delta_v)));
     }
   }
 }
@@ -217,10 +236,10 @@ void Equalize(std::span<const double> equalizer, std::span<const double> receive
     auto z3 = hn::Zero(d);
     for (std::size_t i = 0; i < taps; ++i) {
       const auto tap = hn::Set(d, f[i]);
-      z0 = hn::MulAdd(tap, hn::LoadU(d, newest - i), z0);
-      z1 = hn::MulAdd(tap, hn::LoadU(d, newest + lanes - i), z1);
-      z2 = hn::MulAdd(tap, hn::LoadU(d, newest + 2 * lanes - i), z2);
-      z3 = hn::MulAdd(tap, hn::LoadU(d, newest + 3 * lanes - i), z3);
+      z0 = hn::Add(z0, hn::Mul(tap, hn::LoadU(d, newest - i)));
+      z1 = hn::Add(z1, hn::Mul(tap, hn::LoadU(d, newest + lanes - i)));
+      z2 = hn::Add(z2, hn::Mul(tap, hn::LoadU(d, newest + 2 * lanes - i)));
+      z3 = hn::Add(z3, hn::Mul(tap, hn::LoadU(d, newest + 3 * lanes - i)));
     }
     hn::StoreU(z0, d, out.data() + k);
     hn::StoreU(z1, d, out.data() + k + lanes);
@@ -230,7 +249,8 @@ void Equalize(std::span<const double> equalizer, std::span<const double> receive
   for (; k + lanes <= length; k += lanes) {
     const double* newest = r + k + delay;
     auto z = hn::Zero(d);
-    for (std::size_t i = 0; i < taps; ++i) z = hn::MulAdd(hn::Set(d, f[i]), hn::LoadU(d, newest - i), z);
+    for (std::size_t i = 0; i < taps; ++i)
+      z = hn::Add(z, hn::Mul(hn::Set(d, f[i]), hn::LoadU(d, newest - i)));
     hn::StoreU(z, d, out.data() + k);
   }
   for (; k < length; ++k) plain(k);

@@ -9,9 +9,9 @@
 
 namespace vorlund::lab {
 
-// The physical chain's two loops, in SIMD code chosen at run time. Sums keep the plain loops' order;
-// multiply-adds are fused where the instruction set has them, so results agree with the plain loops to
-// rounding, and bit for bit between machines with the same instruction set.
+// The physical chain's two loops, in SIMD code chosen at run time. Sums keep the plain loops' order, no
+// multiply-add is fused and every lane computes its sample as the plain loop does, so results are the same to
+// the bit on every instruction set: shards of one sweep may run on different machines.
 
 // sin(pi t) and cos(pi t): reduced to t = k + r, |r| <= 1/2, then Taylor series in x = pi r to x^21 and x^22
 // (the first terms left out stay below 1e-17), multiplies and adds only, so AddJitteredTransitions' vector
@@ -20,10 +20,10 @@ void SinCosPi(double t, double& sine, double& cosine);
 
 // The band-limited pulse of pulse.h at m - Delta, u = m - Delta, R(u) = 1 / (a^2 + u^2):
 //   p(m - Delta) = (a^2 - (-1)^m (a^2 E cos(pi Delta) + a E sin(pi Delta) u)) R(u).
-// The numerator is exact everywhere. R is divided out exactly for |m| <= kExactOffsets (and, as the vectors
-// fall, up to a vector's lanes further); beyond, where R is smooth and small, it is its Taylor series about m
-// to Delta^2, as long as |Delta| <= kSeriesJitter (a transition jittered further is exact throughout).
-// Divides and multiply-adds then share the work; the series leaves out at most SeriesBound() of a sample.
+// The numerator is exact everywhere. R is divided out exactly for |m| <= kExactOffsets; beyond, where R is
+// smooth and small, it is its Taylor series about m to Delta^2, as long as |Delta| <= kSeriesJitter (a
+// transition jittered further is exact throughout). Divides, multiplies and adds then share the work; the
+// series leaves out at most SeriesBound() of a sample.
 inline constexpr int kExactOffsets = 12;
 inline constexpr double kSeriesJitter = 0.5;
 // The series' tables hold m = -(span + kSeriesPad) .. span + kSeriesPad, zero for |m| > span.

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "labengine/pictures/response_nulls.h"
 #include "labwindow/head_view.h"
 #include "labwindow/lab_model.h"
 #include "labwindow/lab_worker.h"
 #include "labwindow/readback_view.h"
+#include "labwindow/response_view.h"
 #include "labwindow/trellis_view.h"
 #include "tests/labwindow/text_recorder.h"
 
@@ -140,6 +142,25 @@ TEST(HeadPanels, YTickLabelsCoverTheData) {
       EXPECT_LE(*std::min_element(labels.begin(), labels.end()), *low);
       EXPECT_GE(*std::max_element(labels.begin(), labels.end()), *high);
     }
+  }
+}
+
+// The spectrum's y axis, linear or in dB, is labelled over |H(f)|'s whole range in its tile of every view at
+// once, where it labelled only 0.
+TEST(SpectrumAxis, YTickLabelsCoverTheResponse) {
+  const LabModel model;
+  const std::vector<double>& response = model.pictures()->response;
+  for (const bool decibels : {false, true}) {
+    SCOPED_TRACE(decibels ? "dB" : "linear");
+    ResponseView view(MakeFrame(model));
+    view.setDecibels(decibels);
+    view.resize(314, 170);
+    const std::vector<double> shown =
+        decibels ? lab::MagnitudeDb(response, ResponseView::kFloorDb) : response;
+    const std::vector<double> labels = YLabels(TextRecorder::Painted(view), QRectF(view.rect()));
+    ASSERT_GE(labels.size(), 3u);
+    EXPECT_LE(*std::min_element(labels.begin(), labels.end()), *std::min_element(shown.begin(), shown.end()));
+    EXPECT_GE(*std::max_element(labels.begin(), labels.end()), *std::max_element(shown.begin(), shown.end()));
   }
 }
 

@@ -65,6 +65,41 @@ std::vector<double> PlainTransitions(const JitteredPulse& p, double jitter,
   return out;
 }
 
+// The model the kernel computes, a sample at a time in the order its vector lanes do: exact within
+// kExactOffsets (or for a transition jittered past kSeriesJitter), R's series beyond.
+std::vector<double> ModelTransitions(const JitteredPulse& p, double jitter,
+                                     const std::vector<std::uint8_t>& written, std::size_t transitions_end,
+                                     std::size_t samples) {
+  NormalSequence normals(9, 4, 0, kJitterStream);
+  std::vector<double> out(samples, 0.0);
+  const auto table = static_cast<std::ptrdiff_t>(2 * (p.span + kSeriesPad) + 1);
+  const double* term0 = p.terms + p.span + kSeriesPad;
+  std::uint8_t previous = 0;
+  for (std::size_t k = 0; k < transitions_end; ++k) {
+    if (written[k] == previous) continue;
+    previous = written[k];
+    const double b = previous ? 1.0 : -1.0;
+    const double delta = jitter * normals.Next();
+    double sine = 0.0;
+    double cosine = 0.0;
+    SinCosPi(delta, sine, cosine);
+    const double even_cos = p.a2 * p.tail * cosine;
+    const double even_sin = p.a * p.tail * sine;
+    for (std::ptrdiff_t m = -p.span; m <= p.span; ++m) {
+      const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(k) + m;
+      if (n < 0 || n >= static_cast<std::ptrdiff_t>(samples)) continue;
+      const double u = static_cast<double>(m) - delta;
+      const double shape = b * (p.a2 - ((m & 1) ? -1.0 : 1.0) * (even_sin * u + even_cos));
+      double& sample = out[static_cast<std::size_t>(n)];
+      if (std::abs(delta) > kSeriesJitter || std::abs(m) <= kExactOffsets)
+        sample += shape / (u * u + p.a2);
+      else
+        sample += shape * ((term0[m + 2 * table] * delta + term0[m + table]) * delta + term0[m]);
+    }
+  }
+  return out;
+}
+
 struct KernelCase {
   double density;
   std::size_t written;
@@ -88,6 +123,10 @@ TEST_P(ChannelKernels, AreThePlainLoopsWithinTheSeriesBound) {
   // Without jitter the series is R(m) itself: only rounding is left.
   const double bound = c.jitter == 0.0 ? 0.0 : SeriesBound(pulse.pulse.a, pulse.pulse.tail, Pulse::kSpan);
   for (std::size_t n = 0; n < out.size(); ++n) ASSERT_NEAR(out[n], plain[n], bound + 1e-13) << n;
+  // To the bit on every instruction set, so a sweep's shards agree wherever they run.
+  const std::vector<double> model =
+      ModelTransitions(pulse.pulse, c.jitter, written, transitions_end, c.samples);
+  for (std::size_t n = 0; n < out.size(); ++n) ASSERT_EQ(out[n], model[n]) << n;
 
   // The equalizer, its delay both inside and past its span.
   std::vector<double> taps(21);
@@ -100,7 +139,7 @@ TEST_P(ChannelKernels, AreThePlainLoopsWithinTheSeriesBound) {
       const std::size_t n = k + delay;
       double z = 0.0;
       for (std::size_t i = 0; i < taps.size() && i <= n; ++i) z += taps[i] * out[n - i];
-      ASSERT_NEAR(equalized[k], z, 1e-13) << "delay " << delay << ", sample " << k;
+      ASSERT_EQ(equalized[k], z) << "delay " << delay << ", sample " << k;
     }
   }
 }
