@@ -4,6 +4,7 @@
 // bench/report.py sets them against the 16.7 ms of a 60 Hz frame.
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QPainter>
 #include <QSlider>
@@ -153,6 +154,11 @@ void GuiStall(benchmark::State& state,
   lab.setAllViews(true);
   lab.resize(1280, 800);
   lab.show();
+  // The head picture of the first frame comes from the worker after the window shows.
+  while (!lab.caughtUp()) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   QApplication::processEvents();
   int turn = 0;
   for (auto _ : state) {
@@ -192,6 +198,21 @@ void BM_LabGuiStallTarget(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_LabGuiStallTarget)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The head's controls: a new design and LMS run on the worker, the head view repainted.
+void BM_LabGuiStallDensity(benchmark::State& state) {
+  GuiStall(state, [](vorlund::labwindow::LabWindow& lab, int turn) {
+    Find<QDoubleSpinBox>(lab, "Density")->setValue(turn % 2 == 0 ? 2.0 : 2.1);
+  });
+}
+BENCHMARK(BM_LabGuiStallDensity)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_LabGuiStallTaps(benchmark::State& state) {
+  GuiStall(state, [](vorlund::labwindow::LabWindow& lab, int turn) {
+    Find<QSpinBox>(lab, "Equalizer taps")->setValue(turn % 2 == 0 ? 21 : 23);
+  });
+}
+BENCHMARK(BM_LabGuiStallTaps)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

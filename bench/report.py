@@ -76,6 +76,8 @@ LAB_FIGURES = [
     ("lab GUI stall per SNR step, all views at 1280 x 800", "BM_LabGuiStallSnr/manual_time", 0.5),
     ("lab GUI stall per seed change", "BM_LabGuiStallSeed/manual_time", 0.5),
     ("lab GUI stall per target change", "BM_LabGuiStallTarget/manual_time", 0.5),
+    ("lab GUI stall per head density change", "BM_LabGuiStallDensity/manual_time", 0.5),
+    ("lab GUI stall per equalizer length change", "BM_LabGuiStallTaps/manual_time", 0.5),
 ]
 
 PROCESS_FIGURES = [
