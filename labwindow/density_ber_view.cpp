@@ -265,7 +265,6 @@ void DensityBerView::drawBand(QPainter& painter, const PlotFrame& frame) const {
   const std::vector<double>& densities = chart_.parameters->user_densities;
   const std::vector<lab::BerVerdict> verdicts = chart_.verdicts();
   const QRectF strip = band();
-  const QFontMetricsF metrics(font());
   const double half_step = densities.size() > 1 ? (densities[1] - densities[0]) / 2.0 : 0.1;
   // Each density's cell reaches halfway to its neighbours; a stretch with one verdict is named inside it.
   const auto edge = [&](std::size_t i) {
@@ -274,39 +273,12 @@ void DensityBerView::drawBand(QPainter& painter, const PlotFrame& frame) const {
                                               : (densities[i - 1] + densities[i]) / 2.0;
     return std::clamp(frame.mapX(at), strip.left(), strip.right());
   };
-  const auto kind = [&](std::size_t i) -> std::optional<std::size_t> {
+  const auto best = [&](std::size_t i) -> std::optional<std::size_t> {
     if (verdicts[i].decided()) return verdicts[i].contenders.front();
-    if (verdicts[i].undecided()) return densities.size() + 1;  // every undecided cell alike
+    if (verdicts[i].undecided()) return ExplorerView::kUndecided;
     return std::nullopt;
   };
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  for (std::size_t i = 0; i < densities.size();) {
-    std::size_t end = i + 1;
-    while (end < densities.size() && kind(end) == kind(i)) ++end;
-    const QRectF cell(QPointF(edge(i), strip.top()), QPointF(edge(end), strip.bottom()));
-    QString name;
-    if (verdicts[i].decided()) {
-      painter.fillRect(cell, ExplorerView::TargetColour(verdicts[i].contenders.front()));
-      name = ExplorerView::TargetName(chart_.parameters->targets[verdicts[i].contenders.front()]);
-      painter.setPen(Qt::white);
-    } else if (verdicts[i].undecided()) {
-      painter.fillRect(cell, palette().color(QPalette::Mid));
-      painter.fillRect(cell, QBrush(palette().color(QPalette::Base), Qt::BDiagPattern));
-      name = tr("undecided");
-      painter.setPen(palette().color(QPalette::Text));
-    }
-    if (!name.isEmpty() && metrics.horizontalAdvance(name) + 4.0 < cell.width())
-      painter.drawText(cell, Qt::AlignCenter, name);
-    i = end;
-  }
-  painter.setPen(palette().color(QPalette::Mid));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(strip);
-  painter.restore();
-  painter.setPen(palette().color(QPalette::Text));
-  painter.drawText(QRectF(0, strip.top(), strip.left() - 4.0, strip.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, tr("best"));
+  ExplorerView::DrawBestBand(painter, *this, strip, densities.size(), edge, best, chart_.parameters->targets);
 }
 
 void DensityBerView::drawPoints(QPainter& painter, const PlotFrame& frame) const {

@@ -140,36 +140,51 @@ void ExplorerView::drawBand(QPainter& painter, const PlotFrame& frame) const {
   const lab::DensityExplorer& explorer = *pictures().explorer;
   const std::vector<double>& densities = explorer.parameters.user_densities;
   const QRectF strip = band();
-  const QFontMetricsF metrics(font());
   // Each density's cell reaches halfway to its neighbours; a stretch with one winner is named inside it.
   const auto edge = [&](std::size_t i) {
     if (i == 0) return strip.left();
     if (i == densities.size()) return strip.right();
     return frame.mapX((densities[i - 1] + densities[i]) / 2.0);
   };
+  DrawBestBand(
+      painter, *this, strip, densities.size(), edge, [&](std::size_t i) { return explorer.winner[i]; },
+      explorer.parameters.targets);
+}
+
+void ExplorerView::DrawBestBand(QPainter& painter, const QWidget& view, const QRectF& band,
+                                std::size_t densities, const std::function<double(std::size_t)>& edge,
+                                const std::function<std::optional<std::size_t>(std::size_t)>& best,
+                                const std::vector<lab::TargetChoice>& targets) {
+  const QFontMetricsF metrics(view.font());
+  const QPalette& palette = view.palette();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
-  for (std::size_t i = 0; i < densities.size();) {
+  for (std::size_t i = 0; i < densities;) {
     std::size_t end = i + 1;
-    while (end < densities.size() && explorer.winner[end] == explorer.winner[i]) ++end;
-    const QRectF cell(QPointF(edge(i), strip.top()), QPointF(edge(end), strip.bottom()));
-    if (const std::optional<std::size_t> winner = explorer.winner[i]) {
-      painter.fillRect(cell, TargetColour(*winner));
-      const QString name = TargetName(explorer.parameters.targets[*winner]);
-      if (metrics.horizontalAdvance(name) + 4.0 < cell.width()) {
-        painter.setPen(Qt::white);
-        painter.drawText(cell, Qt::AlignCenter, name);
-      }
+    while (end < densities && best(end) == best(i)) ++end;
+    const QRectF cell(QPointF(edge(i), band.top()), QPointF(edge(end), band.bottom()));
+    QString name;
+    if (const std::optional<std::size_t> verdict = best(i); verdict == kUndecided) {
+      painter.fillRect(cell, palette.color(QPalette::Mid));
+      painter.fillRect(cell, QBrush(palette.color(QPalette::Base), Qt::BDiagPattern));
+      name = tr("undecided");
+      painter.setPen(palette.color(QPalette::Text));
+    } else if (verdict) {
+      painter.fillRect(cell, TargetColour(*verdict));
+      name = TargetName(targets[*verdict]);
+      painter.setPen(Qt::white);
     }
+    if (!name.isEmpty() && metrics.horizontalAdvance(name) + 4.0 < cell.width())
+      painter.drawText(cell, Qt::AlignCenter, name);
     i = end;
   }
-  painter.setPen(palette().color(QPalette::Mid));
+  painter.setPen(palette.color(QPalette::Mid));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(strip);
+  painter.drawRect(band);
   painter.restore();
-  painter.setPen(palette().color(QPalette::Text));
-  painter.drawText(QRectF(0, strip.top(), strip.left() - 4.0, strip.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, tr("best"));
+  painter.setPen(palette.color(QPalette::Text));
+  painter.drawText(QRectF(0, band.top(), band.left() - 4.0, band.height()), Qt::AlignRight | Qt::AlignVCenter,
+                   tr("best"));
 }
 
 void ExplorerView::drawCurves(QPainter& painter, const PlotFrame& frame) const {

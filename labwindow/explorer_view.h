@@ -4,7 +4,9 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "labwindow/picture_view.h"
 
@@ -27,6 +29,14 @@ class ExplorerView : public PictureView {
   // The colour of target t's curve and of its stretches of the band.
   static QColor TargetColour(std::size_t t);
   static QString TargetName(const lab::TargetChoice& target);  // "GPR 4"
+  // The band over a density plot that names the best target of each stretch of densities: density i's
+  // cell runs from edge(i) to edge(i + 1); best(i) is an index into `targets`, kUndecided (hatched,
+  // "undecided") or nothing (left blank). Stretches with one verdict are one cell, named where it fits.
+  static constexpr std::size_t kUndecided = static_cast<std::size_t>(-1);
+  static void DrawBestBand(QPainter& painter, const QWidget& view, const QRectF& band, std::size_t densities,
+                           const std::function<double(std::size_t)>& edge,
+                           const std::function<std::optional<std::size_t>(std::size_t)>& best,
+                           const std::vector<lab::TargetChoice>& targets);
   // Where the band and the plot lie now, and the x of a density: what painting uses.
   QRectF band() const;
   double densityX(double density) const;
