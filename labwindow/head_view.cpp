@@ -296,14 +296,14 @@ void HeadView::drawLearning(QPainter& painter, const QRectF& area) const {
   const double pad = metrics.height() * 0.3;
   QString status;
   if (head.lms_diverged) {
-    const double at = windows * window;
-    const QPointF from = frame.map(at, head.lms_error.empty() ? floor : head.lms_error.back());
+    const double last = windows * window;
+    const QPointF from = frame.map(last, head.lms_error.empty() ? floor : head.lms_error.back());
     const QPointF tip(from.x(), plot.top() + pad);
     painter.setPen(QPen(colours::kWrong, 2.0));
     painter.drawLine(from, tip);
     painter.drawLine(tip, tip + QPointF(-pad, pad * 1.6));
     painter.drawLine(tip, tip + QPointF(pad, pad * 1.6));
-    status = tr("diverges after %1 symbols").arg(static_cast<qulonglong>(at));
+    status = tr("diverges after %1 symbols").arg(static_cast<qulonglong>(last));
   } else {
     painter.setPen(text);
     status = head.lms_step > bound ? tr("converges above the bound") : tr("converges");
