@@ -556,6 +556,9 @@ SweepResult ReadResults(std::string_view text) {
   } catch (const json::parse_error& error) {
     if (error.byte >= text.size()) throw InputError("truncated JSON");
     throw InputError("not JSON (at byte " + std::to_string(error.byte) + ")");
+  } catch (const json::out_of_range&) {
+    // The parser refuses a number beyond double's range as out_of_range, not as a parse error.
+    throw InputError("JSON with a number too large to read");
   }
   const Reader j(document, "");
   if (!document.is_object() || !document.contains("format") || !document["format"].is_string() ||

@@ -214,6 +214,7 @@ TEST(ResultsTest, ReadingNamesTheKindOfText) {
       {"{\"format\": \"something else\"}", "not a \"vorlund-ber\" result"},
       {"[1, 2]", "not a \"vorlund-ber\" result"},
       {"\x89PNG\r\n", "not JSON"},
+      {"{\"format\": \"vorlund-ber\", \"version\": 1e00551615}", "number too large"},
   };
   for (const auto& [text, said] : cases) {
     try {
