@@ -34,6 +34,10 @@ class EyeView : public PictureView {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The head's settings and the density explorer are shown elsewhere.
+  bool showsChange(const LabPictures& before, const LabPictures& after) const override {
+    return BlockChanged(before.settings, after.settings);
+  }
 
  private:
   // What the layers an SNR step may leave alone show: the labels and colour scale around the density, and

@@ -62,6 +62,17 @@ bool HeadChanged(const LabSettings& a, const LabSettings& b) {
          a.head_target != b.head_target || a.lms_step != b.lms_step;
 }
 
+bool BlockChanged(const LabSettings& a, const LabSettings& b) {
+  // Compared whole but for the head's part, so a setting added later counts as changing the block.
+  LabSettings b_with_heads_of_a = b;
+  b_with_heads_of_a.density = a.density;
+  b_with_heads_of_a.jitter = a.jitter;
+  b_with_heads_of_a.equalizer_taps = a.equalizer_taps;
+  b_with_heads_of_a.head_target = a.head_target;
+  b_with_heads_of_a.lms_step = a.lms_step;
+  return !(a == b_with_heads_of_a);
+}
+
 lab::DensityExplorerParameters ExplorerParameters(const LabSettings& settings) {
   lab::DensityExplorerParameters parameters;
   parameters.user_densities = lab::DensityGrid(kMinDensity, kMaxDensity, kDensityStep);

@@ -58,6 +58,8 @@ lab::DensityExplorerParameters ExplorerParameters(const LabSettings& settings);
 
 // Whether the head and equalizer's picture differs between the two settings.
 bool HeadChanged(const LabSettings& a, const LabSettings& b);
+// Whether the block, its trellis and the eye differ: a change of anything but the head's settings.
+bool BlockChanged(const LabSettings& a, const LabSettings& b);
 
 inline constexpr int kMinBlockBits = 8;
 inline constexpr int kEyeColumns = 121;

@@ -23,6 +23,10 @@ class ReadbackView : public PictureView {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The head's settings and the density explorer are shown elsewhere.
+  bool showsChange(const LabPictures& before, const LabPictures& after) const override {
+    return BlockChanged(before.settings, after.settings);
+  }
 
  private:
   // What the layers an SNR step leaves alone show: the grid and labels under the noisy readback, and the

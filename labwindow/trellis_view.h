@@ -45,6 +45,10 @@ class TrellisView : public PictureView {
   void focusInEvent(QFocusEvent* event) override;
   // Keeps the cursor inside a block that changed size and says what the state shows now.
   void frameChanged() override;
+  // The head's settings and the density explorer are shown elsewhere.
+  bool showsChange(const LabPictures& before, const LabPictures& after) const override {
+    return BlockChanged(before.settings, after.settings);
+  }
 
  private:
   TitleLines legend() const;

@@ -19,6 +19,39 @@ TEST(LabModel, BlockIsTheRunsBitsContinuedByTheNextRun) {
   EXPECT_EQ(LabModel::BlockData(7, 12), std::vector<std::uint8_t>(run.begin(), run.begin() + 12));
 }
 
+struct SettingChange {
+  const char* what;
+  void (*change)(LabSettings&);
+  bool block_changes;
+};
+
+// The views of the block skip repainting for a change only the head's view shows, and for nothing else.
+TEST(LabModel, BlockChangesWithEverySettingButTheHeads) {
+  const SettingChange kCases[] = {
+      {"density", [](LabSettings& s) { s.density = 2.5; }, false},
+      {"jitter", [](LabSettings& s) { s.jitter = 0.05; }, false},
+      {"equalizer taps", [](LabSettings& s) { s.equalizer_taps = 23; }, false},
+      {"head target", [](LabSettings& s) { s.head_target = "gpr5"; }, false},
+      {"LMS step", [](LabSettings& s) { s.lms_step = 0.5; }, false},
+      {"nothing", [](LabSettings&) {}, false},
+      {"target", [](LabSettings& s) { s.target = lab::Epr4(); }, true},
+      {"precoder", [](LabSettings& s) { s.precoder = lab::Precoder::kOff; }, true},
+      {"SNR", [](LabSettings& s) { s.snr_db = 9.3; }, true},
+      {"SNR definition", [](LabSettings& s) { s.snr_definition = lab::SnrDefinition::kBipolar; }, true},
+      {"detector", [](LabSettings& s) { s.detector = lab::DetectorKind::kThreshold; }, true},
+      {"seed", [](LabSettings& s) { s.seed = 7; }, true},
+      {"block length", [](LabSettings& s) { s.block_bits = 64; }, true},
+      {"run", [](LabSettings& s) { s.run = 3; }, true},
+  };
+  for (const SettingChange& c : kCases) {
+    const LabSettings before;
+    LabSettings after = before;
+    c.change(after);
+    EXPECT_EQ(BlockChanged(before, after), c.block_changes) << c.what;
+    EXPECT_EQ(BlockChanged(after, before), c.block_changes) << c.what << ", back";
+  }
+}
+
 struct EyeChange {
   const char* what;
   void (*change)(LabSettings&);
