@@ -146,7 +146,7 @@ T* Find(QWidget& root, const char* accessible_name) {
 
 // The longest stretch the GUI thread is busy in one go for one control change, every view shown at once
 // at 1280 x 800: the slot that asks the worker, then each turn of the event loop until the worker's frame
-// has arrived and been painted. The waits between turns are the worker's, not the GUI's.
+// has arrived and every view has painted it. The waits between turns are the worker's, not the GUI's.
 void GuiStall(benchmark::State& state,
               const std::function<void(vorlund::labwindow::LabWindow&, int)>& change) {
   using Clock = std::chrono::steady_clock;

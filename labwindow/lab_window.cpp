@@ -126,7 +126,7 @@ const LabFrame& LabWindow::frame() const {
 }
 
 bool LabWindow::caughtUp() const {
-  return worker_->caughtUp();
+  return worker_->caughtUp() && !handing_;
 }
 
 QWidget* LabWindow::buildControls() {
@@ -638,8 +638,26 @@ void LabWindow::showSettings(const LabSettings& settings) {
   ber_->setLabTarget(settings.target, settings.seed, settings.snr_definition);
 }
 
+// A new frame reaches the views one repaint per turn of the event loop, so a key or a click waits for one
+// view's paint at most, never for all of them; each view shows one whole frame at any time. A frame arriving
+// while the views take the one before starts again from the first view.
 void LabWindow::onFrame() {
-  for (PictureView* view : pictures_) view->setFrame(worker_->frame());
+  next_picture_ = 0;
+  if (!handing_) handNextViews();
+}
+
+void LabWindow::handNextViews() {
+  handing_ = false;
+  while (next_picture_ < pictures_.size()) {
+    PictureView* view = pictures_[next_picture_++];
+    if (!view->setFrame(worker_->frame()) || !view->isVisible()) continue;
+    view->repaint();
+    if (next_picture_ < pictures_.size()) {
+      handing_ = true;
+      QMetaObject::invokeMethod(this, &LabWindow::handNextViews, Qt::QueuedConnection);
+      return;
+    }
+  }
   emit framesShown();
 }
 

@@ -44,8 +44,9 @@ class LabWindow : public QWidget {
   void setRun(int run);
   // The settings in force: what the controls show and the worker was asked for last.
   const LabSettings& settings() const;
-  // The pictures shown now: those of settings() once the worker has caught up.
+  // The frame delivered last; every view shows it once caughtUp().
   const LabFrame& frame() const;
+  // The worker has delivered the frame of settings() and every view has taken it.
   bool caughtUp() const;
   BerPanel& berPanel() const { return *ber_; }
 
@@ -96,6 +97,7 @@ class LabWindow : public QWidget {
   void onTargetChosen(int index);
   void onCustomTarget();
   void onFrame();
+  void handNextViews();
 
   LabSettings wish_;
   LabWorker* worker_ = nullptr;
@@ -124,6 +126,8 @@ class LabWindow : public QWidget {
   std::vector<HeadRow> head_rows_;
   std::vector<View> views_;
   std::vector<PictureView*> pictures_;
+  std::size_t next_picture_ = 0;  // the first view still to take the frame delivered last
+  bool handing_ = false;          // a call to handNextViews() is queued
   TrellisView* trellis_ = nullptr;
   BerPanel* ber_ = nullptr;
   QStackedWidget* stack_ = nullptr;

@@ -9,11 +9,12 @@ PictureView::PictureView(LabFrame frame, QWidget* parent) : QWidget(parent), fra
   setAutoFillBackground(true);
 }
 
-void PictureView::setFrame(LabFrame frame) {
+bool PictureView::setFrame(LabFrame frame) {
   const bool changed = !frame_.pictures || !frame.pictures || showsChange(*frame_.pictures, *frame.pictures);
   frame_ = std::move(frame);
   frameChanged();
   if (changed) update();
+  return changed;
 }
 
 }  // namespace vorlund::labwindow

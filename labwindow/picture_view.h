@@ -14,7 +14,8 @@ class PictureView : public QWidget {
  public:
   explicit PictureView(LabFrame frame, QWidget* parent = nullptr);
 
-  void setFrame(LabFrame frame);
+  // Whether the view asked for a repaint: what it shows changed.
+  bool setFrame(LabFrame frame);
 
  protected:
   const LabFrame& frame() const { return frame_; }

@@ -15,8 +15,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,6 +290,77 @@ TEST(LabHead, LmsStepDrivesTheCurveAndDivergenceIsSaid) {
     for (const QRectF& stroke : TextRecorder::Strokes(*view))
       EXPECT_TRUE(stroke.top() >= -2.0 && stroke.left() >= -2.0 && stroke.right() <= view->width() + 2.0)
           << stroke.x() << "," << stroke.y() << " " << stroke.width() << " x " << stroke.height();
+  }
+}
+
+// Counts the paints of every picture view, by accessible name.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(LabWindow& lab) {
+    for (PictureView* view : lab.findChildren<PictureView*>()) view->installEventFilter(this);
+  }
+  std::map<QString, int> counts;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++counts[static_cast<QWidget*>(watched)->accessibleName()];
+    return false;
+  }
+};
+
+struct RepaintCase {
+  const char* what;
+  std::function<void(LabWindow&)> act;
+  std::vector<QString> repainted;
+  std::vector<QString> untouched;
+};
+
+// With every view at once a change repaints the views that show it, no other, and never two in one turn of
+// the event loop, so input waits for one view's paint at most.
+TEST(LabWindow, AChangeRepaintsItsViewsOneATurn) {
+  const QString readback = QStringLiteral("Readback"), eye = QStringLiteral("Eye diagram"),
+                trellis = QStringLiteral("Trellis"), response = QStringLiteral("Frequency response"),
+                head = QStringLiteral("Head and equalizer");
+  const RepaintCase kCases[] = {
+      {"a target", [](LabWindow& lab) { ChooseTarget(lab, 3); }, {readback, eye, trellis, response}, {head}},
+      {"an SNR step",
+       [](LabWindow& lab) { Control<QSlider>(lab, "SNR slider")->setValue(141); },
+       {readback, eye, trellis},
+       {response, head}},
+      {"a density",
+       [](LabWindow& lab) { Control<QDoubleSpinBox>(lab, "Density")->setValue(2.5); },
+       {head},
+       {readback, eye, trellis, response}},
+  };
+  for (const RepaintCase& c : kCases) {
+    LabWindow lab;
+    lab.setAllViews(true);
+    lab.resize(1280, 800);
+    lab.show();
+    ShownPictures(lab);
+    QApplication::processEvents();
+    PaintCounter counter(lab);
+    c.act(lab);
+    int most_in_a_turn = 0;
+    const auto turn = [&] {
+      const std::map<QString, int> before = counter.counts;
+      QApplication::processEvents();
+      int views = 0;
+      for (const auto& [name, count] : counter.counts)
+        views += count != (before.contains(name) ? before.at(name) : 0);
+      most_in_a_turn = std::max(most_in_a_turn, views);
+    };
+    for (int waited = 0; !lab.caughtUp() && waited < 30'000; ++waited) {
+      turn();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(lab.caughtUp()) << c.what;
+    for (int i = 0; i < 3; ++i) turn();
+    EXPECT_EQ(most_in_a_turn, 1) << c.what;
+    for (const QString& name : c.repainted)
+      EXPECT_GE(counter.counts[name], 1) << c.what << ": " << name.toStdString();
+    for (const QString& name : c.untouched)
+      EXPECT_EQ(counter.counts[name], 0) << c.what << ": " << name.toStdString();
   }
 }
 
