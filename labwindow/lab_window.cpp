@@ -501,8 +501,9 @@ LabWindow::Page LabWindow::makeExplorer() {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(row);
-  layout->addWidget(new ExplorerModes(fom, ber, page), 1);
-  return {page, view};
+  auto* modes = new ExplorerModes({fom, view}, {ber, ber->view()}, page);
+  layout->addWidget(modes, 1);
+  return {page, modes};
 }
 
 LabWindow::Page LabWindow::makeBer() {
