@@ -313,7 +313,7 @@ void DensityBerPanel::exportWithDialog(bool json) {
   status_->setText(text);
 }
 
-ExplorerModes::ExplorerModes(QWidget* fom, QWidget* ber, QWidget* parent) : QWidget(parent) {
+ExplorerModes::ExplorerModes(Mode fom, Mode ber, QWidget* parent) : QWidget(parent) {
   auto* fom_button = new QRadioButton(tr("&FoM"), this);
   auto* ber_button = new QRadioButton(tr("BE&R"), this);
   auto* stack = new QStackedWidget(this);
@@ -325,8 +325,9 @@ ExplorerModes::ExplorerModes(QWidget* fom, QWidget* ber, QWidget* parent) : QWid
   auto* group = new QButtonGroup(this);
   group->addButton(fom_button);
   group->addButton(ber_button);
-  stack->addWidget(fom);
-  stack->addWidget(ber);
+  stack->addWidget(fom.page);
+  stack->addWidget(ber.page);
+  setFocusProxy(fom.focus);
   auto* switches = new QHBoxLayout;
   switches->addWidget(new QLabel(tr("Show"), this));
   switches->addWidget(fom_button);
@@ -336,8 +337,10 @@ ExplorerModes::ExplorerModes(QWidget* fom, QWidget* ber, QWidget* parent) : QWid
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(switches);
   layout->addWidget(stack, 1);
-  connect(ber_button, &QRadioButton::toggled, stack,
-          [stack](bool shows_ber) { stack->setCurrentIndex(shows_ber ? 1 : 0); });
+  connect(ber_button, &QRadioButton::toggled, stack, [this, stack, fom, ber](bool shows_ber) {
+    stack->setCurrentIndex(shows_ber ? 1 : 0);
+    setFocusProxy(shows_ber ? ber.focus : fom.focus);
+  });
 }
 
 }  // namespace vorlund::labwindow

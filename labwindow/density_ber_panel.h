@@ -80,12 +80,17 @@ class DensityBerPanel : public QWidget {
   SweepRunner* runner_;
 };
 
-// The explorer's two modes, FoM and BER, with a switch above them.
+// The explorer's two modes, FoM and BER, with a switch above them. Focus given to it goes to the shown
+// mode's `focus`, so a shortcut never lands on a hidden picture.
 class ExplorerModes : public QWidget {
   Q_OBJECT
 
  public:
-  ExplorerModes(QWidget* fom, QWidget* ber, QWidget* parent = nullptr);
+  struct Mode {
+    QWidget* page;
+    QWidget* focus;
+  };
+  ExplorerModes(Mode fom, Mode ber, QWidget* parent = nullptr);
 };
 
 }  // namespace vorlund::labwindow

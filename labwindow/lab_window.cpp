@@ -337,9 +337,10 @@ void LabWindow::buildViews() {
   tiles_ = new QWidget;
   tile_grid_ = new QGridLayout(tiles_);
   tile_grid_->setContentsMargins(0, 0, 0, 0);
-  tile_grid_->setRowStretch(0, 2);
-  tile_grid_->setRowStretch(1, 2);
-  tile_grid_->setRowStretch(2, 3);
+  // The readback's row the tallest of the two above the BER: its plot shares the height with its bit rows.
+  tile_grid_->setRowStretch(0, 5);
+  tile_grid_->setRowStretch(1, 4);
+  tile_grid_->setRowStretch(2, 7);
   // Three equal columns: the readback's wide hint would otherwise squeeze the eye below its caption.
   for (int column = 0; column < 3; ++column) tile_grid_->setColumnStretch(column, 1);
   // On a screen too small for every view at once the tiles scroll, rather than the window outgrowing it.
@@ -519,8 +520,9 @@ LabWindow::Page LabWindow::makeExplorer() {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(row);
-  layout->addWidget(new ExplorerModes(fom, ber, page), 1);
-  return {page, view};
+  auto* modes = new ExplorerModes({fom, view}, {ber, ber->view()}, page);
+  layout->addWidget(modes, 1);
+  return {page, modes};
 }
 
 LabWindow::Page LabWindow::makeBer() {

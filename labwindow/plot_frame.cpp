@@ -151,6 +151,10 @@ void PlotFrame::drawGridLines(QPainter& painter, const QColor& grid, const QColo
   painter.restore();
 }
 
+std::vector<double> PlotFrame::yTicks(const QFontMetricsF& metrics) const {
+  return TickValues(y_, YTicks(plot_, metrics.height()));
+}
+
 std::vector<PlotFrame::TickText> PlotFrame::tickTexts(const QFontMetricsF& metrics) const {
   std::vector<TickText> texts;
   const double line = metrics.height();
@@ -159,7 +163,7 @@ std::vector<PlotFrame::TickText> PlotFrame::tickTexts(const QFontMetricsF& metri
     texts.push_back(
         {label, QPointF(mapX(v) - metrics.horizontalAdvance(label) / 2.0, plot_.bottom() + line)});
   }
-  for (double v : TickValues(y_, YTicks(plot_, line))) {
+  for (double v : yTicks(metrics)) {
     const QString label = TickLabel(y_, v);
     texts.push_back({label, QPointF(plot_.left() - metrics.horizontalAdvance(label) - line * 0.3,
                                     mapY(v) + metrics.ascent() / 2.5)});

@@ -30,6 +30,8 @@
 #include "labwindow/head_view.h"
 #include "labwindow/lab_window.h"
 #include "labwindow/picture_view.h"
+#include "labwindow/plot_frame.h"
+#include "labwindow/readback_view.h"
 #include "labwindow/trellis_view.h"
 #include "tests/labwindow/lab_test_support.h"
 #include "tests/labwindow/text_recorder.h"
@@ -424,8 +426,28 @@ void ExpectReadableHead(LabWindow& lab) {
         << "\"" << text.text.toStdString() << "\" is smaller than the lab's text";
 }
 
+// The readback's plot stands a few lines high and names every noiseless sample level on its y axis.
+void ExpectReadableReadback(LabWindow& lab) {
+  auto* readback = lab.findChild<ReadbackView*>();
+  ASSERT_NE(readback, nullptr);
+  const double line = QFontMetricsF(readback->font()).height();
+  const QRectF plot = readback->plotFrame().plot();
+  EXPECT_GE(plot.height(), line * 3.5) << "in a readback " << readback->height() << " high";
+  std::vector<double> labels;
+  for (const TextRecorder::Text& text : TextRecorder::Painted(*readback)) {
+    bool number = false;
+    const double value = text.text.toDouble(&number);
+    if (number && text.rect.right() <= plot.left() + 0.5 && text.rect.center().y() >= plot.top() - line &&
+        text.rect.center().y() <= plot.bottom() + line)
+      labels.push_back(value);
+  }
+  for (const double level : lab.frame().pictures->levels)
+    EXPECT_NE(std::find(labels.begin(), labels.end(), level), labels.end())
+        << "no y label at the sample level " << level << " of a plot " << plot.height() << " high";
+}
+
 // A laptop's screen: every view at once at 1280 x 800 without scrolling, whatever the status says, and
-// every picture's titles whole.
+// every picture's titles whole, the readback's levels named.
 TEST(LabWindow, EveryViewAtOnceFitsA1280By800Screen) {
   LabWindow lab;
   lab.setAllViews(true);
@@ -453,6 +475,7 @@ TEST(LabWindow, EveryViewAtOnceFitsA1280By800Screen) {
   EXPECT_GE(head->width(), head->minimumSizeHint().width());
   EXPECT_GE(head->height(), head->minimumSizeHint().height());
   ExpectReadableHead(lab);
+  ExpectReadableReadback(lab);
 }
 
 // With every view at once the head's panels stand under each other; Alt+6 focuses them and the keyboard
