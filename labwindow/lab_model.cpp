@@ -25,8 +25,8 @@ lab::DesignParameters HeadDesign(const LabSettings& s) {
 std::shared_ptr<const lab::PhysicalChain> MakeChain(const LabSettings& s) {
   const lab::DesignParameters design = HeadDesign(s);
   const lab::TargetChoice& choice = design.target;
-  const lab::Target shape =
-      choice.generalized() ? lab::GeneralizedTarget(choice.generalized_length) : lab::ParseTarget(choice.name);
+  const lab::Target shape = choice.generalized() ? lab::GeneralizedTarget(choice.generalized_length)
+                                                 : lab::ParseTarget(choice.name);
   return std::make_shared<const lab::PhysicalChain>(
       design, lab::Variant{lab::DetectorKind::kViterbi, lab::DefaultPrecoder(shape, choice.generalized())});
 }

@@ -14,13 +14,13 @@
 #include "labengine/model/snr.h"
 #include "labengine/model/target.h"
 #include "labengine/model/trellis.h"
+#include "labengine/physical/chain.h"
 #include "labengine/pictures/density_explorer.h"
 #include "labengine/pictures/eye_density.h"
 #include "labengine/pictures/head.h"
 #include "labengine/pictures/pictures.h"
 #include "labengine/pictures/response_nulls.h"
 #include "labengine/pictures/trellis_paths.h"
-#include "labengine/physical/chain.h"
 
 namespace vorlund::labwindow {
 

@@ -28,8 +28,8 @@
 #include "labengine/errors.h"
 #include "labengine/model/noise.h"
 #include "labengine/model/snr.h"
-#include "labengine/physical/channel.h"
 #include "labengine/model/sources.h"
+#include "labengine/physical/channel.h"
 #include "labwindow/ber_panel.h"
 #include "labwindow/density_ber_panel.h"
 #include "labwindow/explorer_view.h"
@@ -675,12 +675,14 @@ void LabWindow::showSimulatedTarget() {
   if (wanted.channel != LabChannel::kLorentzian) return;
   const QSignalBlocker blocker(target_);
   const LabPictures& shown = *worker_->frame().pictures;
-  const QString name =
-      QString::fromStdString(wanted.head_target).toUpper().replace(QStringLiteral("GPR"), QStringLiteral("GPR "));
+  const QString name = QString::fromStdString(wanted.head_target)
+                           .toUpper()
+                           .replace(QStringLiteral("GPR"), QStringLiteral("GPR "));
   const bool designed = shown.chain && !HeadChanged(shown.settings, wanted);
   target_->setItemText(target_->count() - 1,
-                       designed ? tr("%1 designed  [%2]").arg(name, CoefficientsText(shown.target().coefficients))
-                                : tr("%1, being designed").arg(name));
+                       designed
+                           ? tr("%1 designed  [%2]").arg(name, CoefficientsText(shown.target().coefficients))
+                           : tr("%1, being designed").arg(name));
   target_->setCurrentIndex(target_->count() - 1);
   if (designed) {
     const QSignalBlocker precoder_blocker(precoder_);

@@ -55,9 +55,8 @@ PhysicalChain::Block PhysicalChain::Through(std::span<const std::uint8_t> data, 
   block.written.assign(length + delay, 0);
   Precode(detector_trellis_, data, std::span(block.written).first(data.size()));
   const PhysicalParameters& p = channel_.parameters();
-  const PhysicalChannel quiet({.density = p.density,
-                               .jitter = 0.0,
-                               .head_snr_db = std::numeric_limits<double>::infinity()});
+  const PhysicalChannel quiet(
+      {.density = p.density, .jitter = 0.0, .head_snr_db = std::numeric_limits<double>::infinity()});
   std::vector<double> received(length + delay);
   for (auto [through, out] : {std::pair{&channel_, &block.noisy}, std::pair{&quiet, &block.clean}}) {
     through->Readback(block.written, seed, 0, received);

@@ -83,8 +83,8 @@ ReadbackBlock MakePhysicalReadback(const PhysicalChain& chain, std::span<const s
 // The eye's waveform through the physical chain for `seed`'s random bits: `clean` without noise or
 // jitter, `unit_noise` what both add over DetectorSigma, so a fold at that sigma draws the chain's own
 // samples (all zero where the sigma is).
-EyeWave MakePhysicalEyeWave(const PhysicalChain& chain, std::uint64_t seed, std::size_t bits = kDefaultEyeBits,
-                            int points_per_bit = kPointsPerBit);
+EyeWave MakePhysicalEyeWave(const PhysicalChain& chain, std::uint64_t seed,
+                            std::size_t bits = kDefaultEyeBits, int points_per_bit = kPointsPerBit);
 
 // |H(f)| = |sum hi e^{-j 2 pi f i}| at `points` frequencies evenly from 0 to 0.5 cycles per bit.
 std::vector<double> MagnitudeResponse(const Target& target, int points);

@@ -10,8 +10,8 @@
 #include "labengine/errors.h"
 #include "labengine/model/precoder.h"
 #include "labengine/model/snr.h"
-#include "labengine/physical/chain.h"
 #include "labengine/model/sources.h"
+#include "labengine/physical/chain.h"
 #include "labengine/random/random.h"
 #include "labengine/sweep/sweep.h"
 #include "tests/labengine/test_blocks.h"
@@ -98,7 +98,8 @@ TEST(ReadbackTest, RefusesWhatItCannotShow) {
 // The lab's block on the Lorentzian channel: the chain's design at density 2 with jitter.
 PhysicalChain LabChain(const std::string& target, double head_snr_db) {
   const TargetChoice choice = ParseTargetChoice(target);
-  const Target shape = choice.generalized() ? GeneralizedTarget(choice.generalized_length) : ParseTarget(target);
+  const Target shape =
+      choice.generalized() ? GeneralizedTarget(choice.generalized_length) : ParseTarget(target);
   return PhysicalChain({.channel = {.density = 2.0, .jitter = 0.04, .head_snr_db = head_snr_db},
                         .equalizer_taps = 21,
                         .target = choice,
