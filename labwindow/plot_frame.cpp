@@ -191,10 +191,12 @@ void PlotFrame::drawLabels(QPainter& painter, const QColor& text) const {
     painter.drawText(QPointF(left, plot_.bottom() + line * 2.2), x_.caption);
   }
   if (!y_.caption.isEmpty()) {
+    // Centred on the plot, it reaches no further than the room above the plot.
+    const QString caption = metrics.elidedText(y_.caption, Qt::ElideRight, plot_.height() + line * 1.2);
     painter.translate(plot_.left() - metrics.horizontalAdvance(QStringLiteral("-1e-10")) - line * 0.9,
-                      plot_.center().y() + metrics.horizontalAdvance(y_.caption) / 2.0);
+                      plot_.center().y() + metrics.horizontalAdvance(caption) / 2.0);
     painter.rotate(-90.0);
-    painter.drawText(QPointF(0.0, 0.0), y_.caption);
+    painter.drawText(QPointF(0.0, 0.0), caption);
   }
   painter.restore();
 }
