@@ -340,7 +340,7 @@ void HeadView::drawSummary(QPainter& painter, const QRectF& area) const {
     lines << tr("Lorentzian channel, PW50 = %1 T, jitter σj = %2 T, head SNR %3 dB%4")
                  .arg(p.settings.density, 0, 'g', 3)
                  .arg(p.settings.jitter, 0, 'g', 3)
-                 .arg(lab::PhysicalParameters{}.head_snr_db, 0, 'g', 3)
+                 .arg(HeadChannel(p.settings).head_snr_db, 0, 'g', 3)
                  .arg(definition(0));
     lines << tr("target %1 = [%2], delay %3")
                  .arg(QString::fromStdString(p.settings.head_target), target.join(", "))

@@ -96,10 +96,12 @@ class LabWindow : public QWidget {
   void onTargetChosen(int index);
   void onCustomTarget();
   void onFrame();
+  void showSimulatedTarget();
 
   LabSettings wish_;
   LabWorker* worker_ = nullptr;
 
+  QComboBox* channel_ = nullptr;
   QComboBox* target_ = nullptr;
   QLineEdit* custom_ = nullptr;
   QLabel* target_message_ = nullptr;

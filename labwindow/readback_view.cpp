@@ -67,7 +67,7 @@ PlotFrame ReadbackView::plotFrame() const {
   const LabPictures& p = pictures();
   const QFontMetricsF metrics(font());
   const double line = metrics.height();
-  const double span = static_cast<double>(p.block.data.size()) + p.settings.target.memory();
+  const double span = static_cast<double>(p.block.data.size()) + p.target().memory();
   // The legend's lines sit above the plot, where no wave runs under them; the rows' captions at the left
   // of their bits.
   QFont bold = font();
@@ -108,7 +108,7 @@ void ReadbackView::drawWaves(QPainter& painter, const PlotFrame& frame) {
   const QColor text = palette().color(QPalette::Text);
   const QColor grid = palette().color(QPalette::Mid);
   const StillKey still{block.clean_wave,        block.clean_samples,  p.readback_range.top,
-                       p.readback_range.bottom, block.points_per_bit, p.settings.target.memory(),
+                       p.readback_range.bottom, block.points_per_bit, p.target().memory(),
                        frame.plot().top(),      frame.yAxis().step};
   painter.drawImage(QPointF(0.0, 0.0), under_.layer(*this, painter, still, true, [&](QPainter& layer) {
     layer.setRenderHint(QPainter::Antialiasing);
@@ -143,7 +143,8 @@ void ReadbackView::drawWaves(QPainter& painter, const PlotFrame& frame) {
 }
 
 TitleLines ReadbackView::legend(double width) const {
-  const lab::ReadbackBlock& block = pictures().block;
+  const LabPictures& p = pictures();
+  const lab::ReadbackBlock& block = p.block;
   const QString wrong_counts =
       block.threshold_decisions.empty()
           ? tr("wrong bits: Viterbi %1").arg(WrongBits(block.data, block.viterbi_decisions))
@@ -151,9 +152,13 @@ TitleLines ReadbackView::legend(double width) const {
                 .arg(WrongBits(block.data, block.threshold_decisions))
                 .arg(WrongBits(block.data, block.viterbi_decisions));
   // The two short phrases first, so a narrow tile puts them on one line.
+  const bool head = p.chain != nullptr;
   return TitleLines(
-      {tr("blue: noiseless"), tr("rings, dots: samples"),
-       tr("orange: noisy, σ = %1 per sample, band-limited").arg(block.sigma, 0, 'f', 3), wrong_counts},
+      {head ? tr("blue: no noise, no jitter") : tr("blue: noiseless"), tr("rings, dots: samples"),
+       (head ? tr("orange: with both, σ = %1 at the detector, band-limited")
+             : tr("orange: noisy, σ = %1 per sample, band-limited"))
+           .arg(block.sigma, 0, 'f', 3),
+       wrong_counts},
       QStringLiteral("   "), QFontMetricsF(font()), width);
 }
 

@@ -232,6 +232,48 @@ TEST(LabControls, HeadControlsDriveTheDesign) {
   EXPECT_EQ(shown.head.design.target.size(), 4u);
 }
 
+// On the Lorentzian channel the block is the head's chain at the lab's SNR as head SNR; the controls the
+// design decides are greyed, and the Target box names the designed target. Back on the ideal channel all
+// returns.
+TEST(LabControls, LorentzianChannelRunsTheHeadsChain) {
+  LabWindow lab;
+  lab.show();
+  Control<QDoubleSpinBox>(lab, "Density")->setValue(2.5);
+  QComboBox* head_target = Control<QComboBox>(lab, "Equalizer target");
+  head_target->setCurrentIndex(head_target->findData(QStringLiteral("gpr4")));
+  Control<QSlider>(lab, "SNR slider")->setValue(200);
+  QComboBox* channel = Control<QComboBox>(lab, "Channel");
+  channel->setCurrentIndex(channel->findData(static_cast<int>(LabChannel::kLorentzian)));
+
+  const LabPictures& shown = ShownPictures(lab);
+  ASSERT_NE(shown.chain, nullptr);
+  const lab::PhysicalChain expected({.channel = {.density = 2.5, .jitter = 0.0, .head_snr_db = 20.0},
+                                     .equalizer_taps = lab::kDefaultEqualizerTaps,
+                                     .target = lab::ParseTargetChoice("gpr4"),
+                                     .delay = std::nullopt},
+                                    {lab::DetectorKind::kViterbi, lab::Precoder::kOff});
+  EXPECT_EQ(shown.target(), expected.detector_target());
+  const lab::ReadbackBlock block =
+      lab::MakePhysicalReadback(expected, LabModel::BlockData(1, 40), lab.settings().seed);
+  EXPECT_EQ(shown.block.noisy_samples, block.noisy_samples);
+  EXPECT_EQ(shown.head.design.target, expected.design().target) << "the head view shows another design";
+  EXPECT_TRUE(shown.block.threshold_decisions.empty());
+
+  QComboBox* target = Control<QComboBox>(lab, "Target");
+  EXPECT_TRUE(target->currentText().startsWith(QStringLiteral("GPR 4 designed")))
+      << target->currentText().toStdString();
+  for (const char* name : {"Target", "Precoder", "SNR definition", "Detector"})
+    EXPECT_FALSE(Control<QWidget>(lab, name)->isEnabled()) << name;
+  EXPECT_TRUE(Control<QLabel>(lab, "Noise standard deviation")->text().contains(QStringLiteral("Et/N0")));
+
+  channel->setCurrentIndex(channel->findData(static_cast<int>(LabChannel::kIdeal)));
+  const LabPictures& ideal = ShownPictures(lab);
+  EXPECT_EQ(ideal.chain, nullptr);
+  EXPECT_EQ(ideal.target(), lab::Pr4());
+  EXPECT_TRUE(target->isEnabled());
+  EXPECT_TRUE(target->currentText().contains(QStringLiteral("PR4"))) << target->currentText().toStdString();
+}
+
 bool Painted(QWidget& view, const QString& wanted) {
   for (const TextRecorder::Text& text : TextRecorder::Painted(view))
     if (text.text.contains(wanted)) return true;
