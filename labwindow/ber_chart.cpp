@@ -388,7 +388,11 @@ BerLayout LayOutBerChart(const QRectF& area, const BerChart& chart, const QFontM
   if (narrow - sample_width >= line * kNarrowestLegendLines && narrow_fits) return beside(narrow);
   if (above_notes.height() - below_height >= line * kLowestFrameLines) return below();
   // Cramped everywhere: the legend still hides no data, and takes the place that leaves the plot largest.
-  const auto room = [](const QRectF& frame_area) { return frame_area.width() * frame_area.height(); };
+  // The plot's own area, as a frame's margins take much of a small one.
+  const auto room = [&](const QRectF& frame_area) {
+    const QRectF plot = PlotFrame(frame_area, metrics, SnrAxis(chart), BerAxis(layout.ber_floor)).plot();
+    return plot.width() * plot.height();
+  };
   double most = room(above_notes.adjusted(0, 0, 0, -below_height));
   double aside = 0.0;  // beside at this width, or under where no width leaves more room
   if (narrow_fits && room(above_notes.adjusted(0, 0, -narrow - gap, 0)) > most) {

@@ -160,7 +160,8 @@ TEST(BerChartLayout, LegendCoversNoDataWhenEveryCornerHoldsSome) {
       {"a tab on a laptop", QRectF(0, 0, 520, 330), 14, {8, 5}},
       // Too low for the legend under the plot or beside it: it stands beside the notes too, and the plot
       // shrinks.
-      {"the tab at 800 x 600", QRectF(0, 0, 457, 200), 12, {8, 4}},
+      {"the tab at 800 x 600", QRectF(0, 0, 622, 180), 12, {8, 4}},
+      {"the tab at 800 x 600 with a taller row of settings", QRectF(0, 0, 457, 200), 12, {8, 4}},
       {"an export", QRectF(24, 24, 1152, 752), 14, {8, 5}},
   };
   const BerChart chart = CrowdedChart();
