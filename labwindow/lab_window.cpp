@@ -520,7 +520,7 @@ LabWindow::Page LabWindow::makeExplorer() {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(row);
-  auto* modes = new ExplorerModes({fom, view}, {ber, ber->view()}, page);
+  auto* modes = new ExplorerModes(fom, view, ber, ber->view(), page);
   layout->addWidget(modes, 1);
   return {page, modes};
 }

@@ -76,7 +76,7 @@ PlotFrame ReadbackView::plotFrame() const {
   const QRectF area = QRectF(rect()).adjusted(0, legend(width() - line * 0.6).height(), 0, -RowsHeight(line));
   const Axis x{-0.5, span - 0.5, false, tr("time (bit periods)")};
   Axis y{p.readback_range.bottom, p.readback_range.top, false, tr("value")};
-  const PlotFrame frame(area, metrics, x, y, captions);
+  PlotFrame frame(area, metrics, x, y, captions);
   // A short plot labels so few values that the sample levels go unnamed: it labels their spacing instead.
   const std::vector<double> ticks = frame.yTicks(metrics);
   const bool every_level = std::all_of(p.levels.begin(), p.levels.end(), [&](double level) {
