@@ -285,9 +285,17 @@ void PlaceFrame(BerLayout& layout, const QRectF& frame_area, const BerChart& cha
   }
 }
 
+constexpr double kNotesIndentLines = 0.4;       // the notes' indent, which their wrapping is measured with
 constexpr double kNarrowestPlotShare = 0.5;     // of the width, for a legend beside the plot
 constexpr double kLowestFrameLines = 10.0;      // a frame's height with a legend under it
 constexpr double kNarrowestLegendLines = 11.0;  // the width a wrapped legend's text keeps, in lines
+
+double NotesHeight(const QString& notes, double width, const QFontMetricsF& metrics) {
+  const double line = metrics.height();
+  return metrics.boundingRect(QRectF(0, 0, width - line * kNotesIndentLines, 1e6), Qt::TextWordWrap, notes)
+             .height() +
+         line * 0.4;
+}
 
 }  // namespace
 
@@ -298,11 +306,7 @@ BerLayout LayOutBerChart(const QRectF& area, const BerChart& chart, const QFontM
   layout.legend_entries = LegendEntries(chart);
   const double line = metrics.height();
   const QString notes = chart.notes.join(QLatin1Char('\n'));
-  const double notes_height =
-      notes.isEmpty()
-          ? 0.0
-          : metrics.boundingRect(QRectF(0, 0, area.width(), 1e6), Qt::TextWordWrap, notes).height() +
-                line * 0.4;
+  const double notes_height = notes.isEmpty() ? 0.0 : NotesHeight(notes, area.width(), metrics);
   layout.notes = QRectF(area.left(), area.bottom() - notes_height, area.width(), notes_height);
   const QRectF above_notes = area.adjusted(0, 0, 0, -notes_height);
   if (layout.legend_entries.empty()) {
@@ -319,7 +323,7 @@ BerLayout LayOutBerChart(const QRectF& area, const BerChart& chart, const QFontM
   const double legend_height = line * (entries + 0.6);
   const double gap = line * 0.5;
   for (BerLayout::LegendEntry& entry : layout.legend_entries) entry.height = line;
-  const auto beside = [&](double width) {
+  const auto beside = [&](double width, bool from_top = false) {
     double height = line * 0.6;
     for (BerLayout::LegendEntry& entry : layout.legend_entries) {
       entry.height = std::max(
@@ -328,8 +332,25 @@ BerLayout LayOutBerChart(const QRectF& area, const BerChart& chart, const QFontM
       height += entry.height;
     }
     PlaceFrame(layout, above_notes.adjusted(0, 0, -width - gap, 0), chart, metrics);
-    layout.legend = QRectF(layout.frame_area.right() + gap, layout.plot.top(), width, height);
+    layout.legend = QRectF(layout.frame_area.right() + gap, from_top ? above_notes.top() : layout.plot.top(),
+                           width, height);
     layout.legend_outside = true;
+    return layout;
+  };
+
+  // Under the plot in as many columns as the width holds.
+  const int columns = std::clamp(static_cast<int>(above_notes.width() / legend_width), 1, entries);
+  const int rows = (entries + columns - 1) / columns;
+  const double below_height = line * (rows + 0.6);
+  const auto below = [&] {
+    for (BerLayout::LegendEntry& entry : layout.legend_entries) entry.height = line;
+    PlaceFrame(layout, above_notes.adjusted(0, 0, 0, -below_height), chart, metrics);
+    const double width = columns * legend_width;
+    layout.legend =
+        QRectF(layout.plot.center().x() - width / 2.0, layout.frame_area.bottom(), width, below_height);
+    layout.legend.moveLeft(std::clamp(layout.legend.left(), above_notes.left(), above_notes.right() - width));
+    layout.legend_outside = true;
+    layout.legend_columns = columns;
     return layout;
   };
 
@@ -344,46 +365,66 @@ BerLayout LayOutBerChart(const QRectF& area, const BerChart& chart, const QFontM
       QRectF(inset.right() - legend_width, inset.bottom() - legend_height, legend_width, legend_height),
       QRectF(inset.left(), inset.top(), legend_width, legend_height),
   };
-  int least = -1;
-  QRectF emptiest;
   for (const QRectF& corner : corners) {
-    const int covered = Covered(layout, corner);
-    if (covered == 0 && layout.plot.contains(corner)) {
+    if (layout.plot.contains(corner) && Covered(layout, corner) == 0) {
       layout.legend = corner;
       return layout;
-    }
-    if (least < 0 || covered < least) {
-      least = covered;
-      emptiest = corner;
     }
   }
   // Beside, its entries wrapped where they must, if that leaves half the width and wraps them no narrower
   // than a short phrase.
   const double narrow = std::min(legend_width, area.width() * (1.0 - kNarrowestPlotShare) - gap);
-  if (narrow - sample_width >= line * kNarrowestLegendLines) {
+  // The legend's height with its entries wrapped to `width`.
+  const auto column_height = [&](double width) {
     double height = line * 0.6;
     for (const BerLayout::LegendEntry& entry : layout.legend_entries)
       height += std::max(
-          line, metrics.boundingRect(QRectF(0, 0, narrow - sample_width, 1e6), Qt::TextWordWrap, entry.text)
+          line, metrics.boundingRect(QRectF(0, 0, width - sample_width, 1e6), Qt::TextWordWrap, entry.text)
                     .height());
-    if (height <= above_notes.height() - line * 0.6) return beside(narrow);
+    return height;
+  };
+  const bool narrow_fits =
+      narrow > sample_width + line && column_height(narrow) <= above_notes.height() - line * 0.6;
+  if (narrow - sample_width >= line * kNarrowestLegendLines && narrow_fits) return beside(narrow);
+  if (above_notes.height() - below_height >= line * kLowestFrameLines) return below();
+  // Cramped everywhere: the legend still hides no data, and takes the place that leaves the plot largest.
+  // The plot's own area, as a frame's margins take much of a small one.
+  const auto room = [&](const QRectF& frame_area) {
+    const QRectF plot = PlotFrame(frame_area, metrics, SnrAxis(chart), BerAxis(layout.ber_floor)).plot();
+    return plot.width() * plot.height();
+  };
+  double most = room(above_notes.adjusted(0, 0, 0, -below_height));
+  double aside = 0.0;  // beside at this width, or under where no width leaves more room
+  if (narrow_fits && room(above_notes.adjusted(0, 0, -narrow - gap, 0)) > most) {
+    most = room(above_notes.adjusted(0, 0, -narrow - gap, 0));
+    aside = narrow;
   }
-  const int columns = std::clamp(static_cast<int>(above_notes.width() / legend_width), 1, entries);
-  const int rows = (entries + columns - 1) / columns;
-  const double below_height = line * (rows + 0.6);
-  if (above_notes.height() - below_height >= line * kLowestFrameLines) {
-    PlaceFrame(layout, above_notes.adjusted(0, 0, 0, -below_height), chart, metrics);
-    const double width = columns * legend_width;
-    layout.legend =
-        QRectF(layout.plot.center().x() - width / 2.0, layout.frame_area.bottom(), width, below_height);
-    layout.legend.moveLeft(std::clamp(layout.legend.left(), above_notes.left(), above_notes.right() - width));
-    layout.legend_outside = true;
-    layout.legend_columns = columns;
+  // Unwrapped, it may start at the top of the area rather than the plot's.
+  if (legend_height <= above_notes.height() &&
+      room(above_notes.adjusted(0, 0, -legend_width - gap, 0)) > most)
+    return beside(legend_width, true);
+  // Else a column down the whole height, beside the notes too, which wrap in the width left of it.
+  const auto left_of = [&](double width) {
+    const double left_width = area.width() - width - gap;
+    return area.adjusted(0, 0, -width - gap,
+                         notes.isEmpty() ? 0.0 : -NotesHeight(notes, left_width, metrics));
+  };
+  double column = 0.0;
+  for (const double width : {narrow, legend_width}) {
+    if (width <= sample_width + line || column_height(width) > area.height() || room(left_of(width)) <= most)
+      continue;
+    most = room(left_of(width));
+    column = width;
+  }
+  if (column > 0.0) {
+    beside(column);  // the entries' heights and the legend's size
+    const QRectF left = left_of(column);
+    PlaceFrame(layout, left, chart, metrics);
+    layout.notes = QRectF(area.left(), left.bottom(), left.width(), area.bottom() - left.bottom());
+    layout.legend.moveTopLeft(QPointF(left.right() + gap, area.top()));
     return layout;
   }
-  // Too small for the legend anywhere but over the plot: where it hides least.
-  layout.legend = emptiest;
-  return layout;
+  return aside > 0.0 ? beside(aside) : below();
 }
 
 namespace {
@@ -483,10 +524,14 @@ void PaintBerChart(QPainter& painter, const QRectF& area, const BerChart& chart,
   const QColor text = palette.color(QPalette::Text);
   painter.fillRect(area, palette.color(QPalette::Base));
   // The frame the layout measured: its plot is layout.plot.
-  PlotFrame frame(layout.frame_area, metrics, SnrAxis(chart), BerAxis(layout.ber_floor));
-  // A legend beside the plot ends above the caption, which may then run under it.
-  if (layout.legend_outside && layout.legend.bottom() <= layout.plot.bottom() + metrics.height())
-    frame.setCaptionSpan(area.left(), area.right());
+  // A legend beside the plot ends above the caption, which may then run under it; else the caption is cut
+  // short to the frame's width rather than run into the legend.
+  Axis snr = SnrAxis(chart);
+  const bool under_legend =
+      layout.legend_outside && layout.legend.bottom() <= layout.plot.bottom() + metrics.height();
+  if (!under_legend) snr.caption = metrics.elidedText(snr.caption, Qt::ElideRight, layout.frame_area.width());
+  PlotFrame frame(layout.frame_area, metrics, snr, BerAxis(layout.ber_floor));
+  if (under_legend) frame.setCaptionSpan(area.left(), area.right());
   frame.drawGrid(painter, palette.color(QPalette::Mid), text);
   painter.save();
   painter.setClipRect(frame.plot());
@@ -495,7 +540,7 @@ void PaintBerChart(QPainter& painter, const QRectF& area, const BerChart& chart,
   painter.restore();
   DrawLegend(painter, layout, palette);
   painter.setPen(text);
-  painter.drawText(layout.notes.adjusted(metrics.height() * 0.4, metrics.height() * 0.2, 0, 0),
+  painter.drawText(layout.notes.adjusted(metrics.height() * kNotesIndentLines, metrics.height() * 0.2, 0, 0),
                    Qt::TextWordWrap, chart.notes.join(QLatin1Char('\n')));
   painter.restore();
 }

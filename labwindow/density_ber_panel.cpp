@@ -313,7 +313,9 @@ void DensityBerPanel::exportWithDialog(bool json) {
   status_->setText(text);
 }
 
-ExplorerModes::ExplorerModes(QWidget* fom, QWidget* ber, QWidget* parent) : QWidget(parent) {
+ExplorerModes::ExplorerModes(QWidget* fom, QWidget* fom_focus, QWidget* ber, QWidget* ber_focus,
+                             QWidget* parent)
+    : QWidget(parent) {
   auto* fom_button = new QRadioButton(tr("&FoM"), this);
   auto* ber_button = new QRadioButton(tr("BE&R"), this);
   auto* stack = new QStackedWidget(this);
@@ -327,6 +329,7 @@ ExplorerModes::ExplorerModes(QWidget* fom, QWidget* ber, QWidget* parent) : QWid
   group->addButton(ber_button);
   stack->addWidget(fom);
   stack->addWidget(ber);
+  setFocusProxy(fom_focus);
   auto* switches = new QHBoxLayout;
   switches->addWidget(new QLabel(tr("Show"), this));
   switches->addWidget(fom_button);
@@ -336,8 +339,10 @@ ExplorerModes::ExplorerModes(QWidget* fom, QWidget* ber, QWidget* parent) : QWid
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(switches);
   layout->addWidget(stack, 1);
-  connect(ber_button, &QRadioButton::toggled, stack,
-          [stack](bool shows_ber) { stack->setCurrentIndex(shows_ber ? 1 : 0); });
+  connect(ber_button, &QRadioButton::toggled, stack, [this, stack, fom_focus, ber_focus](bool shows_ber) {
+    stack->setCurrentIndex(shows_ber ? 1 : 0);
+    setFocusProxy(shows_ber ? ber_focus : fom_focus);
+  });
 }
 
 }  // namespace vorlund::labwindow

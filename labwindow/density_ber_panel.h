@@ -80,12 +80,14 @@ class DensityBerPanel : public QWidget {
   SweepRunner* runner_;
 };
 
-// The explorer's two modes, FoM and BER, with a switch above them.
+// The explorer's two modes, FoM and BER, with a switch above them. Focus given to it goes to the shown
+// mode's focus widget (`fom_focus` or `ber_focus`), so a shortcut never lands on a hidden picture.
 class ExplorerModes : public QWidget {
   Q_OBJECT
 
  public:
-  ExplorerModes(QWidget* fom, QWidget* ber, QWidget* parent = nullptr);
+  ExplorerModes(QWidget* fom, QWidget* fom_focus, QWidget* ber, QWidget* ber_focus,
+                QWidget* parent = nullptr);
 };
 
 }  // namespace vorlund::labwindow

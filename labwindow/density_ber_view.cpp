@@ -239,22 +239,7 @@ void DensityBerView::paintEvent(QPaintEvent*) {
     return;
   }
 
-  // Legend: a short stroke in each target's colour and style before its name, centred on one line.
-  const std::vector<lab::TargetChoice>& targets = chart_.parameters->targets;
-  double legend_width = 0.0;
-  for (const lab::TargetChoice& target : targets)
-    legend_width += line * 2.0 + metrics.horizontalAdvance(ExplorerView::TargetName(target)) + line;
-  double x = std::max(0.0, (width() - legend_width) / 2.0);
-  const double y = line * 1.8;
-  for (std::size_t t = 0; t < targets.size(); ++t) {
-    painter.setPen(
-        QPen(ExplorerView::TargetColour(t), 2.5, targets[t].generalized() ? Qt::DashLine : Qt::SolidLine));
-    painter.drawLine(QPointF(x, y), QPointF(x + line * 1.6, y));
-    painter.setPen(text);
-    const QString name = ExplorerView::TargetName(targets[t]);
-    painter.drawText(QPointF(x + line * 2.0, y + metrics.ascent() / 2.5), name);
-    x += line * 2.0 + metrics.horizontalAdvance(name) + line;
-  }
+  ExplorerView::DrawTargetKey(painter, *this, line * 1.8, chart_.parameters->targets);
 
   drawBand(painter, frame);
   drawPoints(painter, frame);

@@ -115,25 +115,30 @@ void ExplorerView::paintEvent(QPaintEvent*) {
     return;
   }
 
-  // Legend: a short stroke in each target's colour and style before its name, centred on one line.
-  double legend_width = 0.0;
-  for (const lab::TargetChoice& target : explorer->parameters.targets)
-    legend_width += line * 2.0 + metrics.horizontalAdvance(TargetName(target)) + line;
-  double x = std::max(0.0, (width() - legend_width) / 2.0);
-  const double y = line * 1.8;
-  for (std::size_t t = 0; t < explorer->parameters.targets.size(); ++t) {
-    const lab::TargetChoice& target = explorer->parameters.targets[t];
-    painter.setPen(QPen(TargetColour(t), 2.5, target.generalized() ? Qt::DashLine : Qt::SolidLine));
-    painter.drawLine(QPointF(x, y), QPointF(x + line * 1.6, y));
-    painter.setPen(text);
-    const QString name = TargetName(target);
-    painter.drawText(QPointF(x + line * 2.0, y + metrics.ascent() / 2.5), name);
-    x += line * 2.0 + metrics.horizontalAdvance(name) + line;
-  }
+  DrawTargetKey(painter, *this, line * 1.8, explorer->parameters.targets);
 
   drawBand(painter, frame);
   drawCurves(painter, frame);
   drawMarker(painter, frame);
+}
+
+void ExplorerView::DrawTargetKey(QPainter& painter, const QWidget& view, double y,
+                                 const std::vector<lab::TargetChoice>& targets) {
+  const QFontMetricsF metrics(view.font());
+  const double line = metrics.height();
+  double key_width = 0.0;
+  for (const lab::TargetChoice& target : targets)
+    key_width += line * 2.0 + metrics.horizontalAdvance(TargetName(target)) + line;
+  double x = std::max(0.0, (view.width() - key_width) / 2.0);
+  const QColor text = view.palette().color(QPalette::Text);
+  for (std::size_t t = 0; t < targets.size(); ++t) {
+    painter.setPen(QPen(TargetColour(t), 2.5, targets[t].generalized() ? Qt::DashLine : Qt::SolidLine));
+    painter.drawLine(QPointF(x, y), QPointF(x + line * 1.6, y));
+    painter.setPen(text);
+    const QString name = TargetName(targets[t]);
+    painter.drawText(QPointF(x + line * 2.0, y + metrics.ascent() / 2.5), name);
+    x += line * 2.0 + metrics.horizontalAdvance(name) + line;
+  }
 }
 
 void ExplorerView::drawBand(QPainter& painter, const PlotFrame& frame) const {

@@ -37,6 +37,9 @@ class ExplorerView : public PictureView {
                            const std::function<double(std::size_t)>& edge,
                            const std::function<std::optional<std::size_t>(std::size_t)>& best,
                            const std::vector<lab::TargetChoice>& targets);
+  // One line of keys centred at `y`: a short stroke in each target's colour and style before its name.
+  static void DrawTargetKey(QPainter& painter, const QWidget& view, double y,
+                            const std::vector<lab::TargetChoice>& targets);
   // Where the band and the plot lie now, and the x of a density: what painting uses.
   QRectF band() const;
   double densityX(double density) const;

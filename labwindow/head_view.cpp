@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "labengine/physical/lms.h"
 #include "labwindow/plot_frame.h"
@@ -13,13 +14,20 @@
 namespace vorlund::labwindow {
 namespace {
 
+// A value that is not a number leaves a gap: the curve starts again after it.
 QPainterPath Curve(const PlotFrame& frame, const std::vector<double>& x, const std::vector<double>& y) {
   QPainterPath path;
+  bool broken = true;
   for (std::size_t i = 0; i < x.size(); ++i) {
-    if (i == 0)
+    if (std::isnan(y[i])) {
+      broken = true;
+      continue;
+    }
+    if (broken)
       path.moveTo(frame.map(x[i], y[i]));
     else
       path.lineTo(frame.map(x[i], y[i]));
+    broken = false;
   }
   return path;
 }
@@ -223,15 +231,18 @@ void HeadView::drawNoise(QPainter& painter, const QRectF& area) const {
   const auto decibels = [](const std::vector<double>& values) {
     std::vector<double> db;
     db.reserve(values.size());
-    for (const double v : values) db.push_back(10.0 * std::log10(std::max(v, 1e-30)));
+    // A density of zero has no level in dB: a gap in the curve, not a point far below the axis.
+    for (const double v : values)
+      db.push_back(v > 0.0 ? 10.0 * std::log10(v) : std::numeric_limits<double>::quiet_NaN());
     return db;
   };
   const std::vector<double> noise = decibels(head.noise_density);
   const std::vector<double> interference = decibels(head.interference_density);
-  double top = -300.0;
-  for (const double v : noise) top = std::max(top, v);
-  for (const double v : interference) top = std::max(top, v);
-  top = std::ceil(top / kDensityRangeDb) * kDensityRangeDb;
+  double top = -std::numeric_limits<double>::infinity();
+  for (const std::vector<double>* curve : {&noise, &interference})
+    for (const double v : *curve)
+      if (!std::isnan(v)) top = std::max(top, v);
+  top = std::isfinite(top) ? std::ceil(top / kDensityRangeDb) * kDensityRangeDb : 0.0;
   const TitleLines title = Title(pictures().settings.jitter > 0.0
                                      ? tr("blue: noise σ²|F|²; orange: residual ISI; (without jitter)")
                                      : tr("blue: noise σ²|F|²; orange: residual ISI"),
@@ -329,7 +340,7 @@ void HeadView::drawSummary(QPainter& painter, const QRectF& area) const {
     lines << tr("Lorentzian channel, PW50 = %1 T, jitter σj = %2 T, head SNR %3 dB%4")
                  .arg(p.settings.density, 0, 'g', 3)
                  .arg(p.settings.jitter, 0, 'g', 3)
-                 .arg(lab::PhysicalParameters{}.head_snr_db, 0, 'g', 3)
+                 .arg(HeadChannel(p.settings).head_snr_db, 0, 'g', 3)
                  .arg(definition(0));
     lines << tr("target %1 = [%2], delay %3")
                  .arg(QString::fromStdString(p.settings.head_target), target.join(", "))

@@ -5,6 +5,7 @@
 #include "labengine/model/noise.h"
 #include "labengine/model/sources.h"
 #include "labengine/pictures/levels.h"
+#include "labengine/sweep/sweep.h"
 
 namespace vorlund::labwindow {
 namespace {
@@ -13,23 +14,47 @@ bool Stale(const std::atomic<bool>* stale) {
   return stale != nullptr && stale->load(std::memory_order_relaxed);
 }
 
+lab::DesignParameters HeadDesign(const LabSettings& s) {
+  return {.channel = HeadChannel(s),
+          .equalizer_taps = s.equalizer_taps,
+          .target = lab::ParseTargetChoice(s.head_target),
+          .delay = std::nullopt};
+}
+
+// The Lorentzian channel's chain with the head's design: the target's precoder, none for a generalized one.
+std::shared_ptr<const lab::PhysicalChain> MakeChain(const LabSettings& s) {
+  const lab::DesignParameters design = HeadDesign(s);
+  const lab::TargetChoice& choice = design.target;
+  const lab::Target shape = choice.generalized() ? lab::GeneralizedTarget(choice.generalized_length)
+                                                 : lab::ParseTarget(choice.name);
+  return std::make_shared<const lab::PhysicalChain>(
+      design, lab::Variant{lab::DetectorKind::kViterbi, lab::DefaultPrecoder(shape, choice.generalized())});
+}
+
 void SetTarget(LabPictures& pictures) {
   const LabSettings& s = pictures.settings;
-  pictures.trellis = lab::Trellis(s.target, s.precoder);
-  pictures.thresholds = lab::SlicerThresholds(pictures.trellis);
+  const lab::Target& target = pictures.chain ? pictures.chain->detector_target() : s.target;
+  pictures.trellis = pictures.chain ? pictures.chain->detector_trellis() : lab::Trellis(s.target, s.precoder);
+  // No slicer is defined for equalized samples.
+  pictures.thresholds = pictures.chain ? std::vector<double>() : lab::SlicerThresholds(pictures.trellis);
   pictures.threshold_available = !pictures.thresholds.empty();
   pictures.levels = lab::NoiselessLevels(pictures.trellis);
-  pictures.response = lab::MagnitudeResponse(s.target, kResponsePoints);
-  pictures.nulls = lab::SpectrumNulls(s.target);
+  pictures.response = lab::MagnitudeResponse(target, kResponsePoints);
+  pictures.nulls = lab::SpectrumNulls(target);
 }
 
 void SetBlock(LabPictures& pictures) {
   const LabSettings& s = pictures.settings;
   lab::ReadbackBlock& block = pictures.block;
-  pictures.sigma = lab::SigmaFromSnr(s.snr_db, s.snr_definition, s.target);
-  block =
-      lab::MakeReadback(pictures.trellis, LabModel::BlockData(s.run, s.block_bits), pictures.sigma, s.seed);
-  const int gap = s.target.memory();
+  const std::vector<std::uint8_t> data = LabModel::BlockData(s.run, s.block_bits);
+  if (pictures.chain) {
+    pictures.sigma = lab::DetectorSigma(*pictures.chain);
+    block = lab::MakePhysicalReadback(*pictures.chain, data, s.seed);
+  } else {
+    pictures.sigma = lab::SigmaFromSnr(s.snr_db, s.snr_definition, s.target);
+    block = lab::MakeReadback(pictures.trellis, data, pictures.sigma, s.seed);
+  }
+  const int gap = pictures.trellis.target().memory();
   pictures.threshold_events.clear();
   if (!block.threshold_decisions.empty())
     pictures.threshold_events = lab::FindErrorEvents(block.data, block.threshold_decisions, gap);
@@ -40,25 +65,23 @@ void SetBlock(LabPictures& pictures) {
   pictures.readback_range = lab::WaveRangeFor(*low, *high, block.sigma);
 }
 
-lab::PhysicalParameters HeadChannel(const LabSettings& s) {
-  return {.density = s.density, .jitter = s.jitter};
-}
-
 void SetHead(LabPictures& pictures) {
   const LabSettings& s = pictures.settings;
-  lab::DesignParameters parameters;
-  parameters.channel = HeadChannel(s);
-  parameters.equalizer_taps = s.equalizer_taps;
-  parameters.target = lab::ParseTargetChoice(s.head_target);
-  pictures.head = lab::MakeHeadPicture(parameters, s.lms_step);
+  pictures.head = lab::MakeHeadPicture(HeadDesign(s), s.lms_step);
   pictures.head_pending = false;
   pictures.head_thread = std::this_thread::get_id();
 }
 
 }  // namespace
 
+lab::PhysicalParameters HeadChannel(const LabSettings& s) {
+  lab::PhysicalParameters channel{.density = s.density, .jitter = s.jitter};
+  if (s.channel == LabChannel::kLorentzian) channel.head_snr_db = s.snr_db;
+  return channel;
+}
+
 bool HeadChanged(const LabSettings& a, const LabSettings& b) {
-  return a.density != b.density || a.jitter != b.jitter || a.equalizer_taps != b.equalizer_taps ||
+  return !(HeadChannel(a) == HeadChannel(b)) || a.equalizer_taps != b.equalizer_taps ||
          a.head_target != b.head_target || a.lms_step != b.lms_step;
 }
 
@@ -86,13 +109,14 @@ lab::DensityExplorerParameters ExplorerParameters(const LabSettings& settings) {
 LabModel::LabModel(const LabSettings& settings, Head head) {
   auto first = std::make_shared<LabPictures>();
   first->settings = settings;
+  if (settings.channel == LabChannel::kLorentzian) first->chain = MakeChain(settings);
   SetTarget(*first);
   SetBlock(*first);
   if (head == Head::kNow)
     SetHead(*first);
   else
     first->head_pending = true;
-  rebuildTraces({settings.target, settings.precoder, settings.seed});
+  rebuildTraces({settings.target, settings.precoder, settings.seed, first->chain});
   const lab::ValueRange range = lab::WaveRangeFor(clean_low_, clean_high_, first->sigma);
   first->eye = lab::EyeDensity(kEyeColumns, kEyeRows, range.top, range.bottom);
   first->eye.fold(traces_, first->sigma);
@@ -111,7 +135,8 @@ std::vector<std::uint8_t> LabModel::BlockData(int run, int bits) {
 }
 
 void LabModel::rebuildTraces(const TracesKey& key) {
-  const lab::EyeWave wave = lab::MakeEyeWave(lab::Trellis(key.target, key.precoder), key.seed);
+  const lab::EyeWave wave = key.chain ? lab::MakePhysicalEyeWave(*key.chain, key.seed)
+                                      : lab::MakeEyeWave(lab::Trellis(key.target, key.precoder), key.seed);
   const auto [low, high] = std::minmax_element(wave.clean.begin(), wave.clean.end());
   clean_low_ = *low;
   clean_high_ = *high;
@@ -123,16 +148,20 @@ bool LabModel::setSettings(const LabSettings& settings, const std::atomic<bool>*
   const LabSettings& old = pictures_->settings;
   const bool head_pending = pictures_->head_pending;
   if (settings == old && !head_pending) return true;
-  const bool target_changed = settings.target != old.target || settings.precoder != old.precoder;
+  const bool physical = settings.channel == LabChannel::kLorentzian;
+  const bool chain_changed = settings.channel != old.channel || (physical && HeadChanged(settings, old));
+  const bool target_changed =
+      chain_changed || settings.target != old.target || settings.precoder != old.precoder;
   const bool eye_changed = target_changed || settings.seed != old.seed || settings.snr_db != old.snr_db ||
                            settings.snr_definition != old.snr_definition;
   auto next = std::make_shared<LabPictures>(*pictures_);
   next->settings = settings;
+  if (chain_changed) next->chain = physical ? MakeChain(settings) : nullptr;
   if (target_changed) SetTarget(*next);
   SetBlock(*next);
   if (HeadChanged(settings, old) || head_pending) SetHead(*next);
   if (eye_changed) {
-    const TracesKey key{settings.target, settings.precoder, settings.seed};
+    const TracesKey key{settings.target, settings.precoder, settings.seed, next->chain};
     if (Stale(stale)) return false;
     // A waveform built for a request that then went stale still serves the next one with the same key.
     if (!(key == traces_key_)) rebuildTraces(key);

@@ -14,6 +14,7 @@
 #include "labengine/model/snr.h"
 #include "labengine/model/target.h"
 #include "labengine/model/trellis.h"
+#include "labengine/physical/chain.h"
 #include "labengine/pictures/density_explorer.h"
 #include "labengine/pictures/eye_density.h"
 #include "labengine/pictures/head.h"
@@ -24,7 +25,13 @@
 namespace vorlund::labwindow {
 
 // What the lab's controls set.
+// The channel under the block, the eye and the trellis: samples that equal the target's plus white noise,
+// or the Lorentzian head with its jitter and noise through the head's equalizer, at the head's density,
+// jitter, taps and target, its head SNR the lab's SNR.
+enum class LabChannel { kIdeal, kLorentzian };
+
 struct LabSettings {
+  LabChannel channel = LabChannel::kIdeal;
   lab::Target target = lab::Pr4();
   lab::Precoder precoder = lab::Precoder::kTarget;  // one that applies to the target
   double snr_db = 16.0;
@@ -61,6 +68,9 @@ bool HeadChanged(const LabSettings& a, const LabSettings& b);
 // Whether the block, its trellis and the eye differ: a change of anything but the head's settings.
 bool BlockChanged(const LabSettings& a, const LabSettings& b);
 
+// The head's channel: the lab's SNR as head SNR on the Lorentzian channel, else the head view's own.
+lab::PhysicalParameters HeadChannel(const LabSettings& settings);
+
 inline constexpr int kMinBlockBits = 8;
 inline constexpr int kEyeColumns = 121;
 inline constexpr int kEyeRows = 120;
@@ -70,8 +80,12 @@ inline constexpr int kResponsePoints = 257;
 // through the channel with its decisions and trellis, the eye's density, |H(f)| with its nulls.
 struct LabPictures {
   LabSettings settings;
-  lab::Trellis trellis{lab::Pr4(), lab::Precoder::kTarget};  // of the settings' target and precoder
-  double sigma = 0.0;                                        // of the settings' SNR under its definition
+  // On the Lorentzian channel, its design at the settings; null on the ideal one.
+  std::shared_ptr<const lab::PhysicalChain> chain;
+  // Of the settings' target and precoder, or of the chain's designed target.
+  lab::Trellis trellis{lab::Pr4(), lab::Precoder::kTarget};
+  // Of the settings' SNR under its definition, or the noise and jitter at the chain's detector.
+  double sigma = 0.0;
   bool threshold_available = false;
   lab::ReadbackBlock block;
   lab::ValueRange readback_range;  // the block's waveforms with room for their noise
@@ -91,6 +105,9 @@ struct LabPictures {
   // FoM against density for kHeadTargets; null until the worker first computes it, and kept while a new
   // one for changed settings is computed (its parameters say which settings it shows).
   std::shared_ptr<const lab::DensityExplorer> explorer;
+
+  // The target simulated: the settings' on the ideal channel, the chain's designed one on the Lorentzian.
+  const lab::Target& target() const { return trellis.target(); }
 
   // The detector the controls chose, or the Viterbi where the threshold detector does not fit.
   lab::DetectorKind detector() const {
@@ -132,6 +149,7 @@ class LabModel {
     lab::Target target;
     lab::Precoder precoder = lab::Precoder::kTarget;
     std::uint64_t seed = 0;
+    std::shared_ptr<const lab::PhysicalChain> chain;  // compared by identity: a new design, a new wave
     friend bool operator==(const TracesKey&, const TracesKey&) = default;
   };
 

@@ -27,7 +27,9 @@
 
 #include "labengine/errors.h"
 #include "labengine/model/noise.h"
+#include "labengine/model/snr.h"
 #include "labengine/model/sources.h"
+#include "labengine/physical/channel.h"
 #include "labwindow/ber_panel.h"
 #include "labwindow/density_ber_panel.h"
 #include "labwindow/explorer_view.h"
@@ -37,6 +39,7 @@
 #include "labwindow/plot_frame.h"
 #include "labwindow/readback_view.h"
 #include "labwindow/response_view.h"
+#include "labwindow/title_lines.h"
 #include "labwindow/trellis_view.h"
 
 namespace vorlund::labwindow {
@@ -154,6 +157,18 @@ QWidget* LabWindow::buildControls() {
 }
 
 void LabWindow::addTargetRows(QWidget* panel, QFormLayout* form) {
+  channel_ = new QComboBox(panel);
+  channel_->addItem(tr("Ideal"), static_cast<int>(LabChannel::kIdeal));
+  channel_->addItem(tr("Lorentzian head"), static_cast<int>(LabChannel::kLorentzian));
+  channel_->setAccessibleName(tr("Channel"));
+  channel_->setToolTip(
+      tr("Ideal: the target's samples with white noise. Lorentzian head: the head view's density, jitter, "
+         "equalizer and target, with the SNR as head SNR Et/N0"));
+  channel_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  channel_->setMinimumContentsLength(12);
+  auto* channel_label = new QLabel(tr("C&hannel"), panel);
+  channel_label->setBuddy(channel_);
+  form->addRow(channel_label, channel_);
   target_ = new QComboBox(panel);
   for (const lab::Target& target : lab::BuiltInTargets())
     target_->addItem(TargetItemText(target), QString::fromStdString(lab::FormatCoefficients(target)));
@@ -269,6 +284,9 @@ void LabWindow::connectControls() {
       choose(wish);
     };
   };
+  connect(channel_, &QComboBox::currentIndexChanged, this, change([this](LabSettings& s, int) {
+            s.channel = static_cast<LabChannel>(channel_->currentData().toInt());
+          }));
   connect(target_, &QComboBox::currentIndexChanged, this, &LabWindow::onTargetChosen);
   connect(custom_, &QLineEdit::editingFinished, this, &LabWindow::onCustomTarget);
   connect(precoder_, &QComboBox::currentIndexChanged, this, change([this](LabSettings& s, int) {
@@ -319,9 +337,10 @@ void LabWindow::buildViews() {
   tiles_ = new QWidget;
   tile_grid_ = new QGridLayout(tiles_);
   tile_grid_->setContentsMargins(0, 0, 0, 0);
-  tile_grid_->setRowStretch(0, 2);
-  tile_grid_->setRowStretch(1, 2);
-  tile_grid_->setRowStretch(2, 3);
+  // The readback's row the tallest of the two above the BER: its plot shares the height with its bit rows.
+  tile_grid_->setRowStretch(0, 5);
+  tile_grid_->setRowStretch(1, 4);
+  tile_grid_->setRowStretch(2, 7);
   // Three equal columns: the readback's wide hint would otherwise squeeze the eye below its caption.
   for (int column = 0; column < 3; ++column) tile_grid_->setColumnStretch(column, 1);
   // On a screen too small for every view at once the tiles scroll, rather than the window outgrowing it.
@@ -501,8 +520,9 @@ LabWindow::Page LabWindow::makeExplorer() {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(row);
-  layout->addWidget(new ExplorerModes(fom, ber, page), 1);
-  return {page, view};
+  auto* modes = new ExplorerModes(fom, view, ber, ber->view(), page);
+  layout->addWidget(modes, 1);
+  return {page, modes};
 }
 
 LabWindow::Page LabWindow::makeBer() {
@@ -584,8 +604,13 @@ void LabWindow::choose(const LabSettings& wish) {
 
 // Every control shows the settings in force, without feeding back into choose().
 void LabWindow::showSettings(const LabSettings& settings) {
-  const QSignalBlocker b1(target_), b2(precoder_), b3(snr_slider_), b4(snr_box_), b5(detector_), b6(seed_),
-      b7(block_bits_), b8(snr_definition_);
+  const QSignalBlocker b0(channel_), b1(target_), b2(precoder_), b3(snr_slider_), b4(snr_box_), b5(detector_),
+      b6(seed_), b7(block_bits_), b8(snr_definition_);
+  const bool head = settings.channel == LabChannel::kLorentzian;
+  channel_->setCurrentIndex(channel_->findData(static_cast<int>(settings.channel)));
+  // On the head's channel the equalizer's design sets the target, its precoder and the detector.
+  for (QWidget* control : std::initializer_list<QWidget*>{target_, precoder_, snr_definition_, detector_})
+    control->setEnabled(!head);
   const std::vector<lab::Target> builtins = lab::BuiltInTargets();
   const auto builtin = std::find(builtins.begin(), builtins.end(), settings.target);
   const int custom = target_->count() - 1;
@@ -597,7 +622,7 @@ void LabWindow::showSettings(const LabSettings& settings) {
         custom, tr("Custom  [%1]").arg(QString::fromStdString(lab::FormatCoefficients(settings.target))));
     target_->setCurrentIndex(custom);
   }
-  custom_->setEnabled(target_->currentIndex() == custom);
+  custom_->setEnabled(!head && target_->currentIndex() == custom);
   auto* precoders = qobject_cast<QStandardItemModel*>(precoder_->model());
   for (int i = 0; i < precoder_->count(); ++i) {
     const lab::Refusal refusal =
@@ -610,17 +635,22 @@ void LabWindow::showSettings(const LabSettings& settings) {
   const int tenths = static_cast<int>(std::lround(settings.snr_db * 10.0));
   snr_slider_->setValue(tenths);
   snr_box_->setValue(tenths / 10.0);
-  sigma_->setText(
-      tr("σ = %1 per sample; SNR %2")
-          .arg(lab::SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target), 0, 'f', 4)
-          .arg(QString::fromUtf8(lab::SnrDefinitionFormula(settings.snr_definition))));
+  if (head)
+    sigma_->setText(tr("σ = %1 per head sample; SNR %2")
+                        .arg(lab::ChannelSigma(settings.snr_db, settings.density), 0, 'f', 4)
+                        .arg(QString::fromUtf8(lab::kHeadSnrFormula)));
+  else
+    sigma_->setText(
+        tr("σ = %1 per sample; SNR %2")
+            .arg(lab::SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target), 0, 'f', 4)
+            .arg(QString::fromUtf8(lab::SnrDefinitionFormula(settings.snr_definition))));
   auto* items = qobject_cast<QStandardItemModel*>(detector_->model());
   const bool threshold_fits = ThresholdFits(settings.target, settings.precoder);
   items->item(0)->setEnabled(threshold_fits);
   const lab::Refusal slicer =
       lab::VariantRefusal(settings.target, {lab::DetectorKind::kThreshold, settings.precoder});
   items->item(0)->setToolTip(slicer ? QString::fromStdString(*slicer) : QString());
-  detector_->setCurrentIndex(settings.detector == lab::DetectorKind::kThreshold ? 0 : 1);
+  detector_->setCurrentIndex(!head && settings.detector == lab::DetectorKind::kThreshold ? 0 : 1);
   seed_->setValue(static_cast<int>(settings.seed));
   block_bits_->setValue(settings.block_bits);
   for (const HeadRow& row : head_rows_) {
@@ -636,12 +666,35 @@ void LabWindow::showSettings(const LabSettings& settings) {
                                 .arg(settings.run + 1)
                           : tr("Block: the bits of the main window's run %1").arg(settings.run));
   ber_->setLabTarget(settings.target, settings.seed, settings.snr_definition);
+  showSimulatedTarget();
+}
+
+// On the head's channel the Target box names the designed target, once the worker has designed it.
+void LabWindow::showSimulatedTarget() {
+  const LabSettings& wanted = worker_->requested();
+  if (wanted.channel != LabChannel::kLorentzian) return;
+  const QSignalBlocker blocker(target_);
+  const LabPictures& shown = *worker_->frame().pictures;
+  const QString name = QString::fromStdString(wanted.head_target)
+                           .toUpper()
+                           .replace(QStringLiteral("GPR"), QStringLiteral("GPR "));
+  const bool designed = shown.chain && !HeadChanged(shown.settings, wanted);
+  target_->setItemText(target_->count() - 1,
+                       designed
+                           ? tr("%1 designed  [%2]").arg(name, CoefficientsText(shown.target().coefficients))
+                           : tr("%1, being designed").arg(name));
+  target_->setCurrentIndex(target_->count() - 1);
+  if (designed) {
+    const QSignalBlocker precoder_blocker(precoder_);
+    precoder_->setCurrentIndex(precoder_->findData(static_cast<int>(shown.chain->variant().precoder)));
+  }
 }
 
 // A new frame reaches the views one repaint per turn of the event loop, so a key or a click waits for one
 // view's paint at most, never for all of them; each view shows one whole frame at any time. A frame arriving
 // while the views take the one before starts again from the first view.
 void LabWindow::onFrame() {
+  showSimulatedTarget();
   next_picture_ = 0;
   if (!handing_) handNextViews();
 }

@@ -98,10 +98,12 @@ class LabWindow : public QWidget {
   void onCustomTarget();
   void onFrame();
   void handNextViews();
+  void showSimulatedTarget();
 
   LabSettings wish_;
   LabWorker* worker_ = nullptr;
 
+  QComboBox* channel_ = nullptr;
   QComboBox* target_ = nullptr;
   QLineEdit* custom_ = nullptr;
   QLabel* target_message_ = nullptr;

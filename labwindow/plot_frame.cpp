@@ -151,6 +151,10 @@ void PlotFrame::drawGridLines(QPainter& painter, const QColor& grid, const QColo
   painter.restore();
 }
 
+std::vector<double> PlotFrame::yTicks(const QFontMetricsF& metrics) const {
+  return TickValues(y_, YTicks(plot_, metrics.height()));
+}
+
 std::vector<PlotFrame::TickText> PlotFrame::tickTexts(const QFontMetricsF& metrics) const {
   std::vector<TickText> texts;
   const double line = metrics.height();
@@ -159,7 +163,7 @@ std::vector<PlotFrame::TickText> PlotFrame::tickTexts(const QFontMetricsF& metri
     texts.push_back(
         {label, QPointF(mapX(v) - metrics.horizontalAdvance(label) / 2.0, plot_.bottom() + line)});
   }
-  for (double v : TickValues(y_, YTicks(plot_, line))) {
+  for (double v : yTicks(metrics)) {
     const QString label = TickLabel(y_, v);
     texts.push_back({label, QPointF(plot_.left() - metrics.horizontalAdvance(label) - line * 0.3,
                                     mapY(v) + metrics.ascent() / 2.5)});
@@ -187,10 +191,12 @@ void PlotFrame::drawLabels(QPainter& painter, const QColor& text) const {
     painter.drawText(QPointF(left, plot_.bottom() + line * 2.2), x_.caption);
   }
   if (!y_.caption.isEmpty()) {
+    // Centred on the plot, it reaches no further than the room above the plot.
+    const QString caption = metrics.elidedText(y_.caption, Qt::ElideRight, plot_.height() + line * 1.2);
     painter.translate(plot_.left() - metrics.horizontalAdvance(QStringLiteral("-1e-10")) - line * 0.9,
-                      plot_.center().y() + metrics.horizontalAdvance(y_.caption) / 2.0);
+                      plot_.center().y() + metrics.horizontalAdvance(caption) / 2.0);
     painter.rotate(-90.0);
-    painter.drawText(QPointF(0.0, 0.0), y_.caption);
+    painter.drawText(QPointF(0.0, 0.0), caption);
   }
   painter.restore();
 }

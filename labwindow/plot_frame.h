@@ -70,6 +70,8 @@ class PlotFrame {
   // The two halves of drawGrid: the lines and frame inside the plot, the labels and captions around it.
   void drawGridLines(QPainter& painter, const QColor& grid, const QColor& frame) const;
   void drawLabels(QPainter& painter, const QColor& text) const;
+  // The values the y axis labels, as drawLabels spaces them for the font's line.
+  std::vector<double> yTicks(const QFontMetricsF& metrics) const;
   // Where drawLabels puts each tick label, so a layout can check they all fit.
   std::vector<QRectF> labelBoxes(const QFontMetricsF& metrics) const;
 

@@ -5,6 +5,7 @@
 #include <QStaticText>
 
 #include <algorithm>
+#include <cmath>
 
 #include "labwindow/plot_frame.h"
 #include "labwindow/title_lines.h"
@@ -12,8 +13,30 @@
 namespace vorlund::labwindow {
 namespace {
 
-constexpr double kRowHeight = 1.3;  // lines per row of bits
-constexpr int kRows = 3;            // data, threshold, Viterbi
+constexpr double kRowHeight = 1.3;          // lines per row of bits
+constexpr int kRows = 3;                    // data, threshold, Viterbi
+constexpr double kRowsGapLines = 0.4;       // between the x axis's caption and the first row
+constexpr double kLabelSpacingLines = 1.2;  // between the y axis's labels, at the least
+
+double RowsHeight(double line) {
+  return line * (kRowHeight * kRows + kRowsGapLines);
+}
+
+// A y step that labels the noiseless levels where they share a spacing through zero (0 and ±2 for PR4):
+// that spacing, doubled until labels stand `least` apart. Zero where the levels share none.
+double LevelStep(const std::vector<double>& levels, double least) {
+  double spacing = 0.0;
+  for (std::size_t i = 1; i < levels.size(); ++i) {
+    const double gap = levels[i] - levels[i - 1];
+    if (gap > 1e-9 && (spacing == 0.0 || gap < spacing)) spacing = gap;
+  }
+  if (spacing == 0.0) return 0.0;
+  for (const double level : levels)
+    if (std::abs(level / spacing - std::round(level / spacing)) > 1e-6) return 0.0;
+  double step = spacing;
+  while (step < least) step *= 2.0;
+  return step;
+}
 
 QPainterPath WavePath(const PlotFrame& frame, const std::vector<double>& wave, int points_per_bit) {
   QPainterPath path;
@@ -40,27 +63,42 @@ ReadbackView::ReadbackView(LabFrame frame, QWidget* parent) : PictureView(std::m
   setAccessibleDescription(tr("Noiseless and noisy readback of the block with its data bits and decisions"));
 }
 
-void ReadbackView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
+PlotFrame ReadbackView::plotFrame() const {
   const LabPictures& p = pictures();
   const QFontMetricsF metrics(font());
   const double line = metrics.height();
-  const double rows_height = line * kRowHeight * (kRows + 1);
-  const double span = static_cast<double>(p.block.data.size()) + p.settings.target.memory();
-  // The legend's two lines sit above the plot, where no wave runs under them; the rows' captions at the
-  // left of their bits.
+  const double span = static_cast<double>(p.block.data.size()) + p.target().memory();
+  // The legend's lines sit above the plot, where no wave runs under them; the rows' captions at the left
+  // of their bits.
   QFont bold = font();
   bold.setBold(true);
   const double captions = QFontMetricsF(bold).horizontalAdvance(rowCaption(1)) + line * 0.9;
+  const QRectF area = QRectF(rect()).adjusted(0, legend(width() - line * 0.6).height(), 0, -RowsHeight(line));
+  const Axis x{-0.5, span - 0.5, false, tr("time (bit periods)")};
+  Axis y{p.readback_range.bottom, p.readback_range.top, false, tr("value")};
+  PlotFrame frame(area, metrics, x, y, captions);
+  // A short plot labels so few values that the sample levels go unnamed: it labels their spacing instead.
+  const std::vector<double> ticks = frame.yTicks(metrics);
+  const bool every_level = std::all_of(p.levels.begin(), p.levels.end(), [&](double level) {
+    return std::any_of(ticks.begin(), ticks.end(),
+                       [level](double tick) { return std::abs(tick - level) < 1e-9; });
+  });
+  if (every_level) return frame;
+  y.step = LevelStep(p.levels, line * kLabelSpacingLines * (y.max - y.min) / frame.plot().height());
+  if (y.step == 0.0) return frame;
+  return {area, metrics, x, y, captions};
+}
+
+void ReadbackView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double line = QFontMetricsF(font()).height();
   const TitleLines title = legend(width() - line * 0.6);
-  const PlotFrame frame(QRectF(rect()).adjusted(0, title.height(), 0, -rows_height), metrics,
-                        Axis{-0.5, span - 0.5, false, tr("time (bit periods)")},
-                        Axis{p.readback_range.bottom, p.readback_range.top, false, tr("value")}, captions);
+  const PlotFrame frame = plotFrame();
   drawWaves(painter, frame);
   painter.setPen(palette().color(QPalette::Text));
   title.paint(painter, QRectF(line * 0.3, 0.0, width() - line * 0.6, title.height()), Qt::AlignLeft);
-  drawRows(painter, frame, height() - rows_height);
+  drawRows(painter, frame, height() - RowsHeight(line));
 }
 
 void ReadbackView::drawWaves(QPainter& painter, const PlotFrame& frame) {
@@ -70,8 +108,8 @@ void ReadbackView::drawWaves(QPainter& painter, const PlotFrame& frame) {
   const QColor text = palette().color(QPalette::Text);
   const QColor grid = palette().color(QPalette::Mid);
   const StillKey still{block.clean_wave,        block.clean_samples,  p.readback_range.top,
-                       p.readback_range.bottom, block.points_per_bit, p.settings.target.memory(),
-                       frame.plot().top()};
+                       p.readback_range.bottom, block.points_per_bit, p.target().memory(),
+                       frame.plot().top(),      frame.yAxis().step};
   painter.drawImage(QPointF(0.0, 0.0), under_.layer(*this, painter, still, true, [&](QPainter& layer) {
     layer.setRenderHint(QPainter::Antialiasing);
     frame.drawGrid(layer, grid, text);
@@ -105,17 +143,23 @@ void ReadbackView::drawWaves(QPainter& painter, const PlotFrame& frame) {
 }
 
 TitleLines ReadbackView::legend(double width) const {
-  const lab::ReadbackBlock& block = pictures().block;
+  const LabPictures& p = pictures();
+  const lab::ReadbackBlock& block = p.block;
   const QString wrong_counts =
       block.threshold_decisions.empty()
           ? tr("wrong bits: Viterbi %1").arg(WrongBits(block.data, block.viterbi_decisions))
           : tr("wrong bits: threshold %1, Viterbi %2")
                 .arg(WrongBits(block.data, block.threshold_decisions))
                 .arg(WrongBits(block.data, block.viterbi_decisions));
-  return TitleLines({tr("blue: noiseless"),
-                     tr("orange: noisy, σ = %1 per sample, band-limited").arg(block.sigma, 0, 'f', 3),
-                     tr("rings, dots: samples"), wrong_counts},
-                    QStringLiteral("   "), QFontMetricsF(font()), width);
+  // The two short phrases first, so a narrow tile puts them on one line.
+  const bool head = p.chain != nullptr;
+  return TitleLines(
+      {head ? tr("blue: no noise, no jitter") : tr("blue: noiseless"), tr("rings, dots: samples"),
+       (head ? tr("orange: with both, σ = %1 at the detector, band-limited")
+             : tr("orange: noisy, σ = %1 per sample, band-limited"))
+           .arg(block.sigma, 0, 'f', 3),
+       wrong_counts},
+      QStringLiteral("   "), QFontMetricsF(font()), width);
 }
 
 QString ReadbackView::rowCaption(int row) {
@@ -144,7 +188,8 @@ void ReadbackView::drawRows(QPainter& painter, const PlotFrame& frame, double to
   QFont bold = font();
   bold.setBold(true);
   const double cell = frame.mapX(1.0) - frame.mapX(0.0);
-  double y = top + row_height * 0.6;
+  // Each row's box stands from its baseline up 0.8 of a row, so the first box starts at the gap's end.
+  double y = top + line * kRowsGapLines - row_height * 0.2;
   // Two digits drawn up to 192 times a paint: each laid out once per row, not once per bit.
   QStaticText digits[2] = {QStaticText(QStringLiteral("0")), QStaticText(QStringLiteral("1"))};
   for (const Row& row : rows) {

@@ -21,6 +21,9 @@ class ReadbackView : public PictureView {
   QSize sizeHint() const override { return {720, 360}; }
   QSize minimumSizeHint() const override { return {320, 210}; }
 
+  // Where the waves are plotted at the view's size, with the axes they are plotted on.
+  PlotFrame plotFrame() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   // The head's settings and the density explorer are shown elsewhere.
@@ -39,6 +42,7 @@ class ReadbackView : public PictureView {
     int points_per_bit = 0;
     int memory = 0;
     double plot_top = 0.0;  // under a legend that may wrap onto more lines
+    double y_step = 0.0;    // labels at the sample levels' spacing on a short plot
     friend bool operator==(const StillKey&, const StillKey&) = default;
   };
 

@@ -56,8 +56,9 @@ void ResponseView::paintEvent(QPaintEvent*) {
   const QColor text = palette().color(QPalette::Text);
   const double peak = *std::max_element(values.begin(), values.end());
   const TitleLines title({tr("%1 = [%2]")
-                              .arg(QString::fromStdString(p.settings.target.name),
-                                   QString::fromStdString(lab::FormatCoefficients(p.settings.target))),
+                              .arg(QString::fromStdString(p.target().name),
+                                   p.chain ? CoefficientsText(p.target().coefficients)
+                                           : QString::fromStdString(lab::FormatCoefficients(p.target()))),
                           tr("nulls at f·T = %1").arg(nullsText()), tr("rings: one per order")},
                          QStringLiteral("; "), metrics, width());
   const PlotFrame frame = decibels_ ? FrameCovering(QRectF(rect()).adjusted(0, title.height(), 0, 0), metrics,

@@ -1,5 +1,7 @@
 #include "labwindow/title_lines.h"
 
+#include <cmath>
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRectF>
@@ -46,6 +48,12 @@ void TitleLines::paint(QPainter& painter, const QRectF& area, Qt::Alignment hori
                      static_cast<int>(horizontal | Qt::AlignVCenter), line);
     top += font_height_ * kLineHeight;
   }
+}
+
+QString CoefficientsText(std::span<const double> coefficients) {
+  QStringList texts;
+  for (const double c : coefficients) texts << QString::number(c, 'f', c == std::round(c) ? 0 : 3);
+  return texts.join(QStringLiteral(", "));
 }
 
 }  // namespace vorlund::labwindow

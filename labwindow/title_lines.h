@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <span>
+
 class QFontMetricsF;
 class QPainter;
 class QRectF;
@@ -29,5 +31,9 @@ class TitleLines {
   QStringList lines_;
   double font_height_;
 };
+
+// A designed target's coefficients for a title: whole numbers as they are, others to three decimals, where
+// the exact ones run to seventeen digits each.
+QString CoefficientsText(std::span<const double> coefficients);
 
 }  // namespace vorlund::labwindow

@@ -54,7 +54,7 @@ QString TrellisView::describe(const Node& node) const {
   const QString state = tr("Step %1, state %2 (last written bits, newest first: %3)")
                             .arg(node.step)
                             .arg(node.state)
-                            .arg(StateBits(node.state, pictures().settings.target.memory()));
+                            .arg(StateBits(node.state, pictures().target().memory()));
   if (!std::isfinite(metric)) return tr("%1: not reachable yet").arg(state);
   return tr("%1: path metric %2").arg(state).arg(metric, 0, 'f', 4);
 }
@@ -120,7 +120,7 @@ void TrellisView::drawPaths(QPainter& painter, const PlotFrame& f) const {
 // Step numbers under the plot, state numbers with their bits at its left.
 void TrellisView::drawLabels(QPainter& painter, const PlotFrame& f) const {
   const lab::TrellisRecord& trellis = pictures().block.trellis;
-  const int memory = pictures().settings.target.memory();
+  const int memory = pictures().target().memory();
   painter.setPen(palette().color(QPalette::Text));
   const QFontMetricsF metrics(font());
   const int step_stride = trellis.steps() <= 16 ? 1 : (trellis.steps() <= 40 ? 5 : 10);

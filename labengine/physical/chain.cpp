@@ -1,7 +1,9 @@
 #include "labengine/physical/chain.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
+#include <utility>
 
 #include "labengine/errors.h"
 #include "labengine/model/channel.h"
@@ -44,6 +46,26 @@ void PhysicalChain::Samples(std::uint64_t seed, std::uint64_t chunk, std::size_t
   scratch.detected.resize(length);
   Equalize(design_.equalizer, scratch.received, delay, scratch.detected);
   for (double& sample : scratch.detected) sample = BitSample(sample, target_sum_);
+}
+
+PhysicalChain::Block PhysicalChain::Through(std::span<const std::uint8_t> data, std::uint64_t seed) const {
+  const std::size_t length = data.size() + static_cast<std::size_t>(detector_target_.memory());
+  const auto delay = static_cast<std::size_t>(design_.delay);
+  Block block;
+  block.written.assign(length + delay, 0);
+  Precode(detector_trellis_, data, std::span(block.written).first(data.size()));
+  const PhysicalParameters& p = channel_.parameters();
+  const PhysicalChannel quiet(
+      {.density = p.density, .jitter = 0.0, .head_snr_db = std::numeric_limits<double>::infinity()});
+  std::vector<double> received(length + delay);
+  for (auto [through, out] : {std::pair{&channel_, &block.noisy}, std::pair{&quiet, &block.clean}}) {
+    through->Readback(block.written, seed, 0, received);
+    out->resize(length);
+    Equalize(design_.equalizer, received, delay, *out);
+    for (double& sample : *out) sample = BitSample(sample, target_sum_);
+  }
+  block.written.resize(length);
+  return block;
 }
 
 void PhysicalChain::Run(std::uint64_t seed, std::uint64_t chunk, std::size_t bits,

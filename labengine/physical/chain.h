@@ -44,6 +44,17 @@ class PhysicalChain {
   // The detector's samples of a chunk (the chain without its Viterbi), for the lane detector.
   void Samples(std::uint64_t seed, std::uint64_t chunk, std::size_t bits, PhysicalScratch& scratch) const;
 
+  // The chain for given data bits, followed by the target's memory in zero written bits: the written bits
+  // (data.size() + memory), the detector's samples with the noise and jitter of (seed, 0), and the same
+  // written bits' samples without noise or jitter, which keep what the equalizer leaves of the
+  // interference.
+  struct Block {
+    std::vector<std::uint8_t> written;
+    std::vector<double> noisy;
+    std::vector<double> clean;
+  };
+  Block Through(std::span<const std::uint8_t> data, std::uint64_t seed) const;
+
  private:
   PhysicalChannel channel_;
   Design design_;

@@ -8,6 +8,7 @@
 
 #include "labengine/errors.h"
 #include "labengine/model/noise.h"
+#include "labengine/physical/chain.h"
 #include "labengine/random/random.h"
 
 namespace vorlund::lab {
@@ -116,6 +117,53 @@ EyeWave MakeEyeWave(const Trellis& trellis, std::uint64_t seed, std::size_t bits
   wave.points_per_bit = points_per_bit;
   const std::size_t points = bits * static_cast<std::size_t>(points_per_bit);
   BandLimit(y, normals, points_per_bit, kEyeReachBits, wave.clean, wave.unit_noise);
+  wave.clean.resize(points);
+  wave.unit_noise.resize(points);
+  return wave;
+}
+
+double DetectorSigma(const PhysicalChain& chain) {
+  return std::sqrt(chain.design().noise_mse + chain.design().jitter_mse) / 2.0;
+}
+
+ReadbackBlock MakePhysicalReadback(const PhysicalChain& chain, std::span<const std::uint8_t> data,
+                                   std::uint64_t seed) {
+  if (data.size() > static_cast<std::size_t>(kMaxTrellisBits))
+    throw InputError("a readback block holds at most " + std::to_string(kMaxTrellisBits) + " bits, not " +
+                     std::to_string(data.size()));
+  const PhysicalChain::Block through = chain.Through(data, seed);
+  ReadbackBlock block;
+  block.sigma = DetectorSigma(chain);
+  block.data.assign(data.begin(), data.end());
+  block.written.assign(through.written.begin(),
+                       through.written.begin() + static_cast<std::ptrdiff_t>(data.size()));
+  BandLimit(through.clean, through.noisy, block.points_per_bit, through.clean.size(), block.clean_wave,
+            block.noisy_wave);
+  const auto first = [&data](const std::vector<double>& samples) {
+    return std::vector<double>(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(data.size()));
+  };
+  block.clean_samples = first(through.clean);
+  block.noisy_samples = first(through.noisy);
+  block.trellis = ViterbiTrellis(chain.detector_trellis(), block.noisy_samples, Termination::kBestState);
+  block.viterbi_decisions = block.trellis.decided_data();
+  return block;
+}
+
+EyeWave MakePhysicalEyeWave(const PhysicalChain& chain, std::uint64_t seed, std::size_t bits,
+                            int points_per_bit) {
+  if (points_per_bit < 1) throw InputError("an eye diagram needs at least one point per bit");
+  std::vector<std::uint8_t> data(bits);
+  RandomBits(seed, 0, 0, data);
+  PhysicalChain::Block through = chain.Through(data, seed);
+  const double sigma = DetectorSigma(chain);
+  std::vector<double>& added = through.noisy;
+  for (std::size_t k = 0; k < added.size(); ++k)
+    added[k] = sigma > 0.0 ? (added[k] - through.clean[k]) / sigma : 0.0;
+
+  EyeWave wave;
+  wave.points_per_bit = points_per_bit;
+  const std::size_t points = bits * static_cast<std::size_t>(points_per_bit);
+  BandLimit(through.clean, added, points_per_bit, kEyeReachBits, wave.clean, wave.unit_noise);
   wave.clean.resize(points);
   wave.unit_noise.resize(points);
   return wave;

@@ -67,6 +67,25 @@ struct EyeWave {
 EyeWave MakeEyeWave(const Trellis& trellis, std::uint64_t seed, std::size_t bits = kDefaultEyeBits,
                     int points_per_bit = kPointsPerBit);
 
+class PhysicalChain;
+
+// The noise and jitter at a physical chain's detector in its trellis's scale (bits: half the equalizer's
+// output, BitSample): sqrt(noise MSE + jitter MSE) / 2 of the design. What the equalizer leaves of the
+// interference is not in it; it stays in the noiseless samples.
+double DetectorSigma(const PhysicalChain& chain);
+
+// The block through the physical chain (PhysicalChain::Through): clean samples and wave without noise or
+// jitter, noisy ones with both, the Viterbi on the designed target. No threshold decisions: no slicer
+// is defined for equalized samples. `sigma` is DetectorSigma.
+ReadbackBlock MakePhysicalReadback(const PhysicalChain& chain, std::span<const std::uint8_t> data,
+                                   std::uint64_t seed);
+
+// The eye's waveform through the physical chain for `seed`'s random bits: `clean` without noise or
+// jitter, `unit_noise` what both add over DetectorSigma, so a fold at that sigma draws the chain's own
+// samples (all zero where the sigma is).
+EyeWave MakePhysicalEyeWave(const PhysicalChain& chain, std::uint64_t seed,
+                            std::size_t bits = kDefaultEyeBits, int points_per_bit = kPointsPerBit);
+
 // |H(f)| = |sum hi e^{-j 2 pi f i}| at `points` frequencies evenly from 0 to 0.5 cycles per bit.
 std::vector<double> MagnitudeResponse(const Target& target, int points);
 

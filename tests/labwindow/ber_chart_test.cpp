@@ -148,16 +148,21 @@ bool LineMeets(const QPolygonF& line, const QRectF& box) {
 struct CrowdedCase {
   const char* what;
   QRectF area;
-  int pixels;  // the font's size
+  int pixels;               // the font's size
+  QSizeF least_plot_lines;  // the plot's size it keeps at the least, in lines
 };
 
 // Where every corner of the plot holds data, the legend leaves the plot rather than hide any of it, and
-// stays inside the picture with the plot still readable.
+// stays inside the picture with the plot as large as the room allows.
 TEST(BerChartLayout, LegendCoversNoDataWhenEveryCornerHoldsSome) {
   const CrowdedCase cases[] = {
-      {"the tile of every view at once at 1280 x 800", QRectF(0, 0, 505, 282), 12},
-      {"a tab on a laptop", QRectF(0, 0, 520, 330), 14},
-      {"an export", QRectF(24, 24, 1152, 752), 14},
+      {"the tile of every view at once at 1280 x 800", QRectF(0, 0, 505, 282), 12, {8, 5}},
+      {"a tab on a laptop", QRectF(0, 0, 520, 330), 14, {8, 5}},
+      // Too low for the legend under the plot or beside it: it stands beside the notes too, and the plot
+      // shrinks.
+      {"the tab at 800 x 600", QRectF(0, 0, 622, 180), 12, {8, 4}},
+      {"the tab at 800 x 600 with a taller row of settings", QRectF(0, 0, 457, 200), 12, {8, 4}},
+      {"an export", QRectF(24, 24, 1152, 752), 14, {8, 5}},
   };
   const BerChart chart = CrowdedChart();
   for (const CrowdedCase& c : cases) {
@@ -178,8 +183,8 @@ TEST(BerChartLayout, LegendCoversNoDataWhenEveryCornerHoldsSome) {
     for (const BerLayout::Curve& curve : layout.curves)
       EXPECT_FALSE(LineMeets(curve.points, layout.legend.intersected(layout.plot)))
           << "legend over the line " << curve.line->label.toStdString();
-    EXPECT_GE(layout.plot.height(), metrics.height() * 5.0);
-    EXPECT_GE(layout.plot.width(), metrics.height() * 8.0);
+    EXPECT_GE(layout.plot.height(), metrics.height() * c.least_plot_lines.height());
+    EXPECT_GE(layout.plot.width(), metrics.height() * c.least_plot_lines.width());
 
     // Painted, every text stays whole inside the area and clear of every other.
     TextRecorder recorder(QSize(static_cast<int>(c.area.right()) + 1, static_cast<int>(c.area.bottom()) + 1));

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -62,16 +63,20 @@ bool Near(const QColor& pixel, const QColor& colour, int tolerance) {
          std::abs(pixel.blue() - colour.blue()) <= tolerance;
 }
 
-// FoM is shown first; BER brings its own page with Run, and FoM takes it away again.
+// FoM is shown first; BER brings its own page with Run, and FoM takes it away again. The explorer's
+// shortcut focuses the picture of the mode shown, never the hidden one.
 TEST(DensityBerWindow, TheModeSwitchShowsOneModeAtATime) {
   LabWindow lab;
   lab.show();
+  lab.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&lab));
   QTabWidget* tabs = lab.findChild<QTabWidget*>();
   ASSERT_NE(tabs, nullptr);
   tabs->setCurrentIndex(tabs->count() - 1);
   ExplorerView* fom = lab.findChild<ExplorerView*>();
   ASSERT_NE(fom, nullptr);
   QPushButton* run = Control<QPushButton>(lab, "Run density sweep");
+  const DensityBerView* ber_view = lab.findChild<DensityBerPanel*>()->view();
   const struct {
     const char* mode;
     bool ber;
@@ -82,6 +87,12 @@ TEST(DensityBerWindow, TheModeSwitchShowsOneModeAtATime) {
     EXPECT_EQ(fom->isVisible(), !c.ber);
     EXPECT_EQ(run->isVisible(), c.ber);
     EXPECT_EQ(Control<QRadioButton>(lab, "Explorer shows BER")->isChecked(), c.ber);
+    QTest::keyClick(&lab, Qt::Key_7, Qt::AltModifier);
+    const QWidget* shown = c.ber ? static_cast<const QWidget*>(ber_view) : fom;
+    EXPECT_EQ(QApplication::focusWidget(), shown)
+        << "focus on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    EXPECT_TRUE(shown->isVisible());
   }
 }
 

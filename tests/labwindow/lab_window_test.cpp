@@ -32,6 +32,8 @@
 #include "labwindow/head_view.h"
 #include "labwindow/lab_window.h"
 #include "labwindow/picture_view.h"
+#include "labwindow/plot_frame.h"
+#include "labwindow/readback_view.h"
 #include "labwindow/trellis_view.h"
 #include "tests/labwindow/lab_test_support.h"
 #include "tests/labwindow/text_recorder.h"
@@ -230,6 +232,48 @@ TEST(LabControls, HeadControlsDriveTheDesign) {
   EXPECT_EQ(shown.head.design.equalizer, expected.design.equalizer);
   EXPECT_EQ(shown.head.design.target, expected.design.target);
   EXPECT_EQ(shown.head.design.target.size(), 4u);
+}
+
+// On the Lorentzian channel the block is the head's chain at the lab's SNR as head SNR; the controls the
+// design decides are greyed, and the Target box names the designed target. Back on the ideal channel all
+// returns.
+TEST(LabControls, LorentzianChannelRunsTheHeadsChain) {
+  LabWindow lab;
+  lab.show();
+  Control<QDoubleSpinBox>(lab, "Density")->setValue(2.5);
+  QComboBox* head_target = Control<QComboBox>(lab, "Equalizer target");
+  head_target->setCurrentIndex(head_target->findData(QStringLiteral("gpr4")));
+  Control<QSlider>(lab, "SNR slider")->setValue(200);
+  QComboBox* channel = Control<QComboBox>(lab, "Channel");
+  channel->setCurrentIndex(channel->findData(static_cast<int>(LabChannel::kLorentzian)));
+
+  const LabPictures& shown = ShownPictures(lab);
+  ASSERT_NE(shown.chain, nullptr);
+  const lab::PhysicalChain expected({.channel = {.density = 2.5, .jitter = 0.0, .head_snr_db = 20.0},
+                                     .equalizer_taps = lab::kDefaultEqualizerTaps,
+                                     .target = lab::ParseTargetChoice("gpr4"),
+                                     .delay = std::nullopt},
+                                    {lab::DetectorKind::kViterbi, lab::Precoder::kOff});
+  EXPECT_EQ(shown.target(), expected.detector_target());
+  const lab::ReadbackBlock block =
+      lab::MakePhysicalReadback(expected, LabModel::BlockData(1, 40), lab.settings().seed);
+  EXPECT_EQ(shown.block.noisy_samples, block.noisy_samples);
+  EXPECT_EQ(shown.head.design.target, expected.design().target) << "the head view shows another design";
+  EXPECT_TRUE(shown.block.threshold_decisions.empty());
+
+  QComboBox* target = Control<QComboBox>(lab, "Target");
+  EXPECT_TRUE(target->currentText().startsWith(QStringLiteral("GPR 4 designed")))
+      << target->currentText().toStdString();
+  for (const char* name : {"Target", "Precoder", "SNR definition", "Detector"})
+    EXPECT_FALSE(Control<QWidget>(lab, name)->isEnabled()) << name;
+  EXPECT_TRUE(Control<QLabel>(lab, "Noise standard deviation")->text().contains(QStringLiteral("Et/N0")));
+
+  channel->setCurrentIndex(channel->findData(static_cast<int>(LabChannel::kIdeal)));
+  const LabPictures& ideal = ShownPictures(lab);
+  EXPECT_EQ(ideal.chain, nullptr);
+  EXPECT_EQ(ideal.target(), lab::Pr4());
+  EXPECT_TRUE(target->isEnabled());
+  EXPECT_TRUE(target->currentText().contains(QStringLiteral("PR4"))) << target->currentText().toStdString();
 }
 
 bool Painted(QWidget& view, const QString& wanted) {
@@ -455,8 +499,28 @@ void ExpectReadableHead(LabWindow& lab) {
         << "\"" << text.text.toStdString() << "\" is smaller than the lab's text";
 }
 
+// The readback's plot stands a few lines high and names every noiseless sample level on its y axis.
+void ExpectReadableReadback(LabWindow& lab) {
+  auto* readback = lab.findChild<ReadbackView*>();
+  ASSERT_NE(readback, nullptr);
+  const double line = QFontMetricsF(readback->font()).height();
+  const QRectF plot = readback->plotFrame().plot();
+  EXPECT_GE(plot.height(), line * 3.5) << "in a readback " << readback->height() << " high";
+  std::vector<double> labels;
+  for (const TextRecorder::Text& text : TextRecorder::Painted(*readback)) {
+    bool number = false;
+    const double value = text.text.toDouble(&number);
+    if (number && text.rect.right() <= plot.left() + 0.5 && text.rect.center().y() >= plot.top() - line &&
+        text.rect.center().y() <= plot.bottom() + line)
+      labels.push_back(value);
+  }
+  for (const double level : lab.frame().pictures->levels)
+    EXPECT_NE(std::find(labels.begin(), labels.end(), level), labels.end())
+        << "no y label at the sample level " << level << " of a plot " << plot.height() << " high";
+}
+
 // A laptop's screen: every view at once at 1280 x 800 without scrolling, whatever the status says, and
-// every picture's titles whole.
+// every picture's titles whole, the readback's levels named.
 TEST(LabWindow, EveryViewAtOnceFitsA1280By800Screen) {
   LabWindow lab;
   lab.setAllViews(true);
@@ -484,6 +548,7 @@ TEST(LabWindow, EveryViewAtOnceFitsA1280By800Screen) {
   EXPECT_GE(head->width(), head->minimumSizeHint().width());
   EXPECT_GE(head->height(), head->minimumSizeHint().height());
   ExpectReadableHead(lab);
+  ExpectReadableReadback(lab);
 }
 
 // With every view at once the head's panels stand under each other; Alt+6 focuses them and the keyboard

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -142,6 +144,33 @@ TEST(HeadPanels, YTickLabelsCoverTheData) {
       EXPECT_LE(*std::min_element(labels.begin(), labels.end()), *low);
       EXPECT_GE(*std::max_element(labels.begin(), labels.end()), *high);
     }
+  }
+}
+
+// A density of zero has no level in dB: the noise panel leaves a gap there instead of a curve that dives
+// far below its axis.
+TEST(HeadPanels, NoiseCurvesStayOnTheirPanelWhereADensityIsZero) {
+  const LabModel model;
+  const LabFrame whole = MakeFrame(model);
+  auto pictures = std::make_shared<LabPictures>(*whole.pictures);
+  // Flat densities, 30 and 40 dB below one, the first and the middle one zero.
+  for (const auto& [density, level] : {std::pair{&pictures->head.noise_density, 1e-3},
+                                       std::pair{&pictures->head.interference_density, 1e-4}}) {
+    ASSERT_GT(density->size(), 4u);
+    std::fill(density->begin(), density->end(), level);
+    density->front() = 0.0;
+    (*density)[density->size() / 2] = 0.0;
+  }
+  HeadView view({pictures, whole.eye_image});
+  view.resize(900, 640);
+  const QRectF panel = view.panelAreas()[3];
+  const QRectF around = panel.adjusted(-1, -1, 1, 1);
+  // A flat curve's bounds have no height, so they are checked by their corners.
+  for (const QRectF& stroke : TextRecorder::Strokes(view)) {
+    if (!panel.contains(stroke.topLeft()) && !panel.contains(stroke.bottomRight())) continue;
+    EXPECT_TRUE(around.contains(stroke.topLeft()) && around.contains(stroke.bottomRight()))
+        << "a stroke from " << stroke.top() << " to " << stroke.bottom() << " leaves the panel's "
+        << panel.top() << " to " << panel.bottom();
   }
 }
 

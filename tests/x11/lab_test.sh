@@ -6,7 +6,8 @@
 # With VORLUND_LAB_SCREENSHOT=FILE it also shows every view at once, runs a BER sweep and saves the lab
 # as PNG; with VORLUND_LAB_HEAD_SCREENSHOT=FILE as well, then goes back to tabs (Alt+A), shows the head and
 # equalizer (Alt+6) and saves that too; with VORLUND_LAB_DENSITY_SCREENSHOT=FILE, the density explorer
-# (Alt+7) in its BER mode after a sweep, and with VORLUND_LAB_FOM_SCREENSHOT=FILE as well, first in its FoM mode.
+# (Alt+7) in its BER mode after a sweep, and with VORLUND_LAB_FOM_SCREENSHOT=FILE as well, first in its FoM mode;
+# with VORLUND_LAB_LORENTZIAN_SCREENSHOT=FILE, every view at once on the Lorentzian head's channel.
 set -euo pipefail
 
 bin=${1:?usage: lab_test.sh PATH_TO_VORLUND}
@@ -86,6 +87,14 @@ if [[ -n ${VORLUND_LAB_SCREENSHOT:-} ]]; then
   xdotool key alt+r
   settle "$lab" "$x11_work/lab-shot.ppm"
   convert "$x11_work/lab-shot.ppm" -strip "png:$VORLUND_LAB_SCREENSHOT"
+  if [[ -n ${VORLUND_LAB_LORENTZIAN_SCREENSHOT:-} ]]; then
+    # The Lorentzian head under the block, the eye and the trellis (Alt+H, the box's next item), then back.
+    xdotool key alt+h Down
+    settle "$lab" "$x11_work/lorentzian-shot.ppm"
+    convert "$x11_work/lorentzian-shot.ppm" -strip "png:$VORLUND_LAB_LORENTZIAN_SCREENSHOT"
+    xdotool key alt+h Up
+    settle "$lab" "$x11_work/ideal-again.ppm"
+  fi
   if [[ -n ${VORLUND_LAB_HEAD_SCREENSHOT:-} ]]; then
     # With every view at once Alt+6 only focuses the head's tile: its whole tab shows more.
     xdotool key alt+a

@@ -5,11 +5,15 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <string>
 
 #include "labengine/errors.h"
+#include "labengine/model/precoder.h"
 #include "labengine/model/snr.h"
 #include "labengine/model/sources.h"
+#include "labengine/physical/chain.h"
 #include "labengine/random/random.h"
+#include "labengine/sweep/sweep.h"
 #include "tests/labengine/test_blocks.h"
 
 namespace vorlund::lab {
@@ -89,6 +93,71 @@ TEST(ReadbackTest, RefusesWhatItCannotShow) {
   const std::vector<std::uint8_t> data(8, 1);
   EXPECT_THROW((void)MakeReadback(kPr4, data, std::nan(""), 1), InputError);
   EXPECT_THROW((void)MakeReadback(kPr4, data, 0.0, 1), InputError);
+}
+
+// The lab's block on the Lorentzian channel: the chain's design at density 2 with jitter.
+PhysicalChain LabChain(const std::string& target, double head_snr_db) {
+  const TargetChoice choice = ParseTargetChoice(target);
+  const Target shape =
+      choice.generalized() ? GeneralizedTarget(choice.generalized_length) : ParseTarget(target);
+  return PhysicalChain({.channel = {.density = 2.0, .jitter = 0.04, .head_snr_db = head_snr_db},
+                        .equalizer_taps = 21,
+                        .target = choice,
+                        .delay = std::nullopt},
+                       {DetectorKind::kViterbi, DefaultPrecoder(shape, choice.generalized())});
+}
+
+TEST(PhysicalReadbackTest, GivenBitsGoThroughTheChainAsTheSweepsBitsDo) {
+  // Through() on the bits a sweep's chunk 0 draws equals that chunk's detector samples, bit for bit.
+  for (const char* target : {"epr4", "gpr4"}) {
+    SCOPED_TRACE(target);
+    const PhysicalChain chain = LabChain(target, 20.0);
+    std::vector<std::uint8_t> data(300);
+    RandomBits(7, 0, 0, data);
+    PhysicalScratch scratch;
+    chain.Samples(7, 0, data.size(), scratch);
+    const PhysicalChain::Block block = chain.Through(data, 7);
+    EXPECT_EQ(block.noisy, scratch.detected);
+    EXPECT_EQ(block.written.size(), scratch.detected.size());
+  }
+}
+
+TEST(PhysicalReadbackTest, DetectorSigmaIsTheSpreadThatNoiseAndJitterAdd) {
+  // The design's noise and jitter MSE against the simulated samples' (noisy - clean) over 20,000 bits:
+  // the equalized noise is coloured, so the band is wider than sqrt(2 / n) of independent samples.
+  const PhysicalChain chain = LabChain("epr4", 18.0);
+  std::vector<std::uint8_t> data(20'000);
+  RandomBits(3, 0, 0, data);
+  const PhysicalChain::Block block = chain.Through(data, 3);
+  double squares = 0.0;
+  for (std::size_t k = 0; k < data.size(); ++k) squares += std::pow(block.noisy[k] - block.clean[k], 2);
+  const double sigma = DetectorSigma(chain);
+  EXPECT_NEAR(std::sqrt(squares / static_cast<double>(data.size())), sigma, 0.04 * sigma);
+}
+
+TEST(PhysicalReadbackTest, BlockAndEyeShowTheChainsSamples) {
+  const PhysicalChain chain = LabChain("gpr4", 30.0);
+  const std::vector<std::uint8_t> data = FirstWindowRun();
+  const ReadbackBlock block = MakePhysicalReadback(chain, data, 5);
+  const PhysicalChain::Block through = chain.Through(data, 5);
+  EXPECT_EQ(block.viterbi_decisions, data);  // 30 dB at density 2: no error in 40 bits
+  EXPECT_TRUE(block.threshold_decisions.empty());
+  EXPECT_EQ(block.sigma, DetectorSigma(chain));
+  ASSERT_EQ(block.noisy_wave.size(), through.noisy.size() * kPointsPerBit);
+  for (std::size_t k = 0; k < data.size(); ++k) {
+    EXPECT_EQ(block.noisy_samples[k], block.noisy_wave[k * kPointsPerBit]);
+    EXPECT_EQ(block.noisy_samples[k], through.noisy[k]);
+    EXPECT_EQ(block.clean_samples[k], through.clean[k]);
+  }
+
+  // A fold at DetectorSigma puts the eye's traces through the chain's noisy samples.
+  const EyeWave wave = MakePhysicalEyeWave(chain, 5, 400);
+  std::vector<std::uint8_t> eye_bits(400);
+  RandomBits(5, 0, 0, eye_bits);
+  const PhysicalChain::Block eye_through = chain.Through(eye_bits, 5);
+  for (std::size_t k = 0; k < eye_bits.size(); k += 37)
+    EXPECT_NEAR(wave.clean[k * kPointsPerBit] + block.sigma * wave.unit_noise[k * kPointsPerBit],
+                eye_through.noisy[k], 1e-12);
 }
 
 TEST(EyeDiagramTest, TracesCrossTheSampleLevelsAtTheCentre) {
