@@ -86,6 +86,8 @@ bool HeadChanged(const LabSettings& a, const LabSettings& b) {
 }
 
 bool BlockChanged(const LabSettings& a, const LabSettings& b) {
+  // On the head's channel the block runs through the head's design.
+  if (a.channel == LabChannel::kLorentzian || b.channel == LabChannel::kLorentzian) return !(a == b);
   // Compared whole but for the head's part, so a setting added later counts as changing the block.
   LabSettings b_with_heads_of_a = b;
   b_with_heads_of_a.density = a.density;

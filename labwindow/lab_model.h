@@ -65,7 +65,8 @@ lab::DensityExplorerParameters ExplorerParameters(const LabSettings& settings);
 
 // Whether the head and equalizer's picture differs between the two settings.
 bool HeadChanged(const LabSettings& a, const LabSettings& b);
-// Whether the block, its trellis and the eye differ: a change of anything but the head's settings.
+// Whether the block, its trellis and the eye differ: on the ideal channel a change of anything but the
+// head's settings, on the head's channel any change.
 bool BlockChanged(const LabSettings& a, const LabSettings& b);
 
 // The head's channel: the lab's SNR as head SNR on the Lorentzian channel, else the head view's own.

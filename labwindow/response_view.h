@@ -26,7 +26,7 @@ class ResponseView : public PictureView {
   void paintEvent(QPaintEvent* event) override;
   // |H(f)| and its nulls are the target's alone.
   bool showsChange(const LabPictures& before, const LabPictures& after) const override {
-    return before.settings.target != after.settings.target;
+    return before.target() != after.target();
   }
 
  private:

@@ -21,30 +21,41 @@ TEST(LabModel, BlockIsTheRunsBitsContinuedByTheNextRun) {
 
 struct SettingChange {
   const char* what;
+  LabChannel channel;  // before and after
   void (*change)(LabSettings&);
   bool block_changes;
 };
 
 // The views of the block skip repainting for a change only the head's view shows, and for nothing else.
-TEST(LabModel, BlockChangesWithEverySettingButTheHeads) {
+TEST(LabModel, BlockChangesWithTheHeadsSettingsOnlyOnTheHeadsChannel) {
+  constexpr LabChannel kIdeal = LabChannel::kIdeal;
+  constexpr LabChannel kHead = LabChannel::kLorentzian;
   const SettingChange kCases[] = {
-      {"density", [](LabSettings& s) { s.density = 2.5; }, false},
-      {"jitter", [](LabSettings& s) { s.jitter = 0.05; }, false},
-      {"equalizer taps", [](LabSettings& s) { s.equalizer_taps = 23; }, false},
-      {"head target", [](LabSettings& s) { s.head_target = "gpr5"; }, false},
-      {"LMS step", [](LabSettings& s) { s.lms_step = 0.5; }, false},
-      {"nothing", [](LabSettings&) {}, false},
-      {"target", [](LabSettings& s) { s.target = lab::Epr4(); }, true},
-      {"precoder", [](LabSettings& s) { s.precoder = lab::Precoder::kOff; }, true},
-      {"SNR", [](LabSettings& s) { s.snr_db = 9.3; }, true},
-      {"SNR definition", [](LabSettings& s) { s.snr_definition = lab::SnrDefinition::kBipolar; }, true},
-      {"detector", [](LabSettings& s) { s.detector = lab::DetectorKind::kThreshold; }, true},
-      {"seed", [](LabSettings& s) { s.seed = 7; }, true},
-      {"block length", [](LabSettings& s) { s.block_bits = 64; }, true},
-      {"run", [](LabSettings& s) { s.run = 3; }, true},
+      {"density", kIdeal, [](LabSettings& s) { s.density = 2.5; }, false},
+      {"jitter", kIdeal, [](LabSettings& s) { s.jitter = 0.05; }, false},
+      {"equalizer taps", kIdeal, [](LabSettings& s) { s.equalizer_taps = 23; }, false},
+      {"head target", kIdeal, [](LabSettings& s) { s.head_target = "gpr5"; }, false},
+      {"LMS step", kIdeal, [](LabSettings& s) { s.lms_step = 0.5; }, false},
+      {"nothing", kIdeal, [](LabSettings&) {}, false},
+      {"target", kIdeal, [](LabSettings& s) { s.target = lab::Epr4(); }, true},
+      {"precoder", kIdeal, [](LabSettings& s) { s.precoder = lab::Precoder::kOff; }, true},
+      {"SNR", kIdeal, [](LabSettings& s) { s.snr_db = 9.3; }, true},
+      {"SNR definition", kIdeal, [](LabSettings& s) { s.snr_definition = lab::SnrDefinition::kBipolar; },
+       true},
+      {"detector", kIdeal, [](LabSettings& s) { s.detector = lab::DetectorKind::kThreshold; }, true},
+      {"seed", kIdeal, [](LabSettings& s) { s.seed = 7; }, true},
+      {"block length", kIdeal, [](LabSettings& s) { s.block_bits = 64; }, true},
+      {"run", kIdeal, [](LabSettings& s) { s.run = 3; }, true},
+      {"channel", kIdeal, [](LabSettings& s) { s.channel = LabChannel::kLorentzian; }, true},
+      {"density on the head", kHead, [](LabSettings& s) { s.density = 2.5; }, true},
+      {"jitter on the head", kHead, [](LabSettings& s) { s.jitter = 0.05; }, true},
+      {"equalizer taps on the head", kHead, [](LabSettings& s) { s.equalizer_taps = 23; }, true},
+      {"head target on the head", kHead, [](LabSettings& s) { s.head_target = "gpr5"; }, true},
+      {"nothing on the head", kHead, [](LabSettings&) {}, false},
   };
   for (const SettingChange& c : kCases) {
-    const LabSettings before;
+    LabSettings before;
+    before.channel = c.channel;
     LabSettings after = before;
     c.change(after);
     EXPECT_EQ(BlockChanged(before, after), c.block_changes) << c.what;

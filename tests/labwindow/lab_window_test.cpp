@@ -354,6 +354,7 @@ class PaintCounter : public QObject {
 
 struct RepaintCase {
   const char* what;
+  std::function<void(LabWindow&)> setup;  // before the window has caught up
   std::function<void(LabWindow&)> act;
   std::vector<QString> repainted;
   std::vector<QString> untouched;
@@ -366,21 +367,38 @@ TEST(LabWindow, AChangeRepaintsItsViewsOneATurn) {
                 trellis = QStringLiteral("Trellis"), response = QStringLiteral("Frequency response"),
                 head = QStringLiteral("Head and equalizer");
   const RepaintCase kCases[] = {
-      {"a target", [](LabWindow& lab) { ChooseTarget(lab, 3); }, {readback, eye, trellis, response}, {head}},
+      {"a target",
+       {},
+       [](LabWindow& lab) { ChooseTarget(lab, 3); },
+       {readback, eye, trellis, response},
+       {head}},
       {"an SNR step",
+       {},
        [](LabWindow& lab) { Control<QSlider>(lab, "SNR slider")->setValue(141); },
        {readback, eye, trellis},
        {response, head}},
       {"a density",
+       {},
        [](LabWindow& lab) { Control<QDoubleSpinBox>(lab, "Density")->setValue(2.5); },
        {head},
        {readback, eye, trellis, response}},
+      {"a density on the head's channel, which designs a GPR target anew",
+       [](LabWindow& lab) {
+         QComboBox* channel = Control<QComboBox>(lab, "Channel");
+         channel->setCurrentIndex(channel->findData(static_cast<int>(LabChannel::kLorentzian)));
+         QComboBox* design = Control<QComboBox>(lab, "Equalizer target");
+         design->setCurrentIndex(design->findData(QStringLiteral("gpr5")));
+       },
+       [](LabWindow& lab) { Control<QDoubleSpinBox>(lab, "Density")->setValue(2.5); },
+       {readback, eye, trellis, response, head},
+       {}},
   };
   for (const RepaintCase& c : kCases) {
     LabWindow lab;
     lab.setAllViews(true);
     lab.resize(1280, 800);
     lab.show();
+    if (c.setup) c.setup(lab);
     ShownPictures(lab);
     QApplication::processEvents();
     PaintCounter counter(lab);
