@@ -299,132 +299,185 @@ double NotesHeight(const QString& notes, double width, const QFontMetricsF& metr
 
 }  // namespace
 
+namespace {
+
+// The legend's places around the plot, each laying the chart out anew in `layout`: beside it, under it,
+// in a corner of it, and for a cramped picture whichever of them leaves the plot largest.
+class LegendPlaces {
+ public:
+  LegendPlaces(BerLayout& layout, const QRectF& area, const BerChart& chart, const QFontMetricsF& metrics)
+      : layout_(layout),
+        area_(area),
+        chart_(chart),
+        metrics_(metrics),
+        line_(metrics.height()),
+        notes_(chart.notes.join(QLatin1Char('\n'))) {
+    const double notes_height = notes_.isEmpty() ? 0.0 : NotesHeight(notes_, area.width(), metrics);
+    layout_.notes = QRectF(area.left(), area.bottom() - notes_height, area.width(), notes_height);
+    above_notes_ = area.adjusted(0, 0, 0, -notes_height);
+    for (const BerLayout::LegendEntry& entry : layout_.legend_entries)
+      legend_width_ = std::max(legend_width_, metrics.horizontalAdvance(entry.text));
+    legend_width_ = std::min(legend_width_ + sample_width_, area.width());
+    entries_ = static_cast<int>(layout_.legend_entries.size());
+    legend_height_ = line_ * (entries_ + 0.6);
+    for (BerLayout::LegendEntry& entry : layout_.legend_entries) entry.height = line_;
+    if (legend_width_ > 0.0)
+      columns_ = static_cast<int>(
+          std::clamp(above_notes_.width() / legend_width_, 1.0, static_cast<double>(std::max(entries_, 1))));
+    below_height_ = line_ * ((entries_ + columns_ - 1) / columns_ + 0.6);
+    narrow_ = std::min(legend_width_, area.width() * (1.0 - kNarrowestPlotShare) - gap_);
+  }
+
+  BerLayout Place() {
+    if (layout_.legend_entries.empty()) {
+      PlaceFrame(layout_, above_notes_, chart_, metrics_);
+      return layout_;
+    }
+    // Beside the plot where it stays wide; else in a corner of the plot that holds no data; else beside a
+    // narrower plot or under a lower one, as long as the plot stays readable.
+    if (above_notes_.width() - legend_width_ >= 0.6 * area_.width()) return Beside(legend_width_);
+    if (InFreeCorner()) return layout_;
+    // Beside, its entries wrapped where they must, if that leaves half the width and wraps them no
+    // narrower than a short phrase.
+    const bool narrow_fits =
+        narrow_ > sample_width_ + line_ && ColumnHeight(narrow_) <= above_notes_.height() - line_ * 0.6;
+    if (narrow_ - sample_width_ >= line_ * kNarrowestLegendLines && narrow_fits) return Beside(narrow_);
+    if (above_notes_.height() - below_height_ >= line_ * kLowestFrameLines) return Below();
+    return Cramped(narrow_fits);
+  }
+
+ private:
+  double EntryHeight(const QString& text, double width) const {
+    return std::max(
+        line_,
+        metrics_.boundingRect(QRectF(0, 0, width - sample_width_, 1e6), Qt::TextWordWrap, text).height());
+  }
+
+  // The legend's height with its entries wrapped to `width`.
+  double ColumnHeight(double width) const {
+    double height = line_ * 0.6;
+    for (const BerLayout::LegendEntry& entry : layout_.legend_entries)
+      height += EntryHeight(entry.text, width);
+    return height;
+  }
+
+  BerLayout Beside(double width, bool from_top = false) {
+    double height = line_ * 0.6;
+    for (BerLayout::LegendEntry& entry : layout_.legend_entries) {
+      entry.height = EntryHeight(entry.text, width);
+      height += entry.height;
+    }
+    PlaceFrame(layout_, above_notes_.adjusted(0, 0, -width - gap_, 0), chart_, metrics_);
+    layout_.legend = QRectF(layout_.frame_area.right() + gap_,
+                            from_top ? above_notes_.top() : layout_.plot.top(), width, height);
+    layout_.legend_outside = true;
+    return layout_;
+  }
+
+  // Under the plot in as many columns as the width holds.
+  BerLayout Below() {
+    for (BerLayout::LegendEntry& entry : layout_.legend_entries) entry.height = line_;
+    PlaceFrame(layout_, above_notes_.adjusted(0, 0, 0, -below_height_), chart_, metrics_);
+    const double width = columns_ * legend_width_;
+    layout_.legend =
+        QRectF(layout_.plot.center().x() - width / 2.0, layout_.frame_area.bottom(), width, below_height_);
+    layout_.legend.moveLeft(
+        std::clamp(layout_.legend.left(), above_notes_.left(), above_notes_.right() - width));
+    layout_.legend_outside = true;
+    layout_.legend_columns = columns_;
+    return layout_;
+  }
+
+  bool InFreeCorner() {
+    PlaceFrame(layout_, above_notes_, chart_, metrics_);
+    const QRectF inset = layout_.plot.adjusted(line_ * 0.4, line_ * 0.4, -line_ * 0.4, -line_ * 0.4);
+    const double w = legend_width_;
+    const double h = legend_height_;
+    const QRectF corners[] = {
+        QRectF(inset.right() - w, inset.top(), w, h),         // upper right
+        QRectF(inset.left(), inset.bottom() - h, w, h),       // lower left
+        QRectF(inset.right() - w, inset.bottom() - h, w, h),  // lower right
+        QRectF(inset.left(), inset.top(), w, h),              // upper left
+    };
+    for (const QRectF& corner : corners) {
+      if (layout_.plot.contains(corner) && Covered(layout_, corner) == 0) {
+        layout_.legend = corner;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The plot's own area, as a frame's margins take much of a small one.
+  double Room(const QRectF& frame_area) const {
+    const QRectF plot = PlotFrame(frame_area, metrics_, SnrAxis(chart_), BerAxis(layout_.ber_floor)).plot();
+    return plot.width() * plot.height();
+  }
+
+  // The frame's area left of a legend column `width` wide down the whole height, the notes wrapped there.
+  QRectF LeftOf(double width) const {
+    const double left_width = area_.width() - width - gap_;
+    return area_.adjusted(0, 0, -width - gap_,
+                          notes_.isEmpty() ? 0.0 : -NotesHeight(notes_, left_width, metrics_));
+  }
+
+  // Cramped everywhere: the legend still hides no data, and takes the place that leaves the plot largest.
+  BerLayout Cramped(bool narrow_fits) {
+    double most = Room(above_notes_.adjusted(0, 0, 0, -below_height_));
+    double aside = 0.0;  // beside at this width, or under where no width leaves more room
+    if (narrow_fits && Room(above_notes_.adjusted(0, 0, -narrow_ - gap_, 0)) > most) {
+      most = Room(above_notes_.adjusted(0, 0, -narrow_ - gap_, 0));
+      aside = narrow_;
+    }
+    // Unwrapped, it may start at the top of the area rather than the plot's.
+    if (legend_height_ <= above_notes_.height() &&
+        Room(above_notes_.adjusted(0, 0, -legend_width_ - gap_, 0)) > most)
+      return Beside(legend_width_, true);
+    // Else a column down the whole height, beside the notes too, which wrap in the width left of it.
+    double column = 0.0;
+    for (const double width : {narrow_, legend_width_}) {
+      if (width <= sample_width_ + line_ || ColumnHeight(width) > area_.height() ||
+          Room(LeftOf(width)) <= most)
+        continue;
+      most = Room(LeftOf(width));
+      column = width;
+    }
+    if (column > 0.0) {
+      Beside(column);  // the entries' heights and the legend's size
+      const QRectF left = LeftOf(column);
+      PlaceFrame(layout_, left, chart_, metrics_);
+      layout_.notes = QRectF(area_.left(), left.bottom(), left.width(), area_.bottom() - left.bottom());
+      layout_.legend.moveTopLeft(QPointF(left.right() + gap_, area_.top()));
+      return layout_;
+    }
+    return aside > 0.0 ? Beside(aside) : Below();
+  }
+
+  BerLayout& layout_;
+  const QRectF area_;
+  const BerChart& chart_;
+  const QFontMetricsF& metrics_;
+  const double line_;
+  const QString notes_;
+  const double sample_width_ = line_ * 3.2;
+  const double gap_ = line_ * 0.5;
+  QRectF above_notes_;
+  double legend_width_ = 0.0;
+  double legend_height_ = 0.0;
+  int entries_ = 0;
+  int columns_ = 1;
+  double below_height_ = 0.0;
+  double narrow_ = 0.0;
+};
+
+}  // namespace
+
 BerLayout LayOutBerChart(const QRectF& area, const BerChart& chart, const QFontMetricsF& metrics) {
   BerLayout layout;
   layout.area = area;
   layout.ber_floor = BerFloor(chart);
   layout.legend_entries = LegendEntries(chart);
-  const double line = metrics.height();
-  const QString notes = chart.notes.join(QLatin1Char('\n'));
-  const double notes_height = notes.isEmpty() ? 0.0 : NotesHeight(notes, area.width(), metrics);
-  layout.notes = QRectF(area.left(), area.bottom() - notes_height, area.width(), notes_height);
-  const QRectF above_notes = area.adjusted(0, 0, 0, -notes_height);
-  if (layout.legend_entries.empty()) {
-    PlaceFrame(layout, above_notes, chart, metrics);
-    return layout;
-  }
-
-  double legend_width = 0.0;
-  for (const BerLayout::LegendEntry& entry : layout.legend_entries)
-    legend_width = std::max(legend_width, metrics.horizontalAdvance(entry.text));
-  const double sample_width = line * 3.2;
-  legend_width = std::min(legend_width + sample_width, area.width());
-  const auto entries = static_cast<int>(layout.legend_entries.size());
-  const double legend_height = line * (entries + 0.6);
-  const double gap = line * 0.5;
-  for (BerLayout::LegendEntry& entry : layout.legend_entries) entry.height = line;
-  const auto beside = [&](double width, bool from_top = false) {
-    double height = line * 0.6;
-    for (BerLayout::LegendEntry& entry : layout.legend_entries) {
-      entry.height = std::max(
-          line, metrics.boundingRect(QRectF(0, 0, width - sample_width, 1e6), Qt::TextWordWrap, entry.text)
-                    .height());
-      height += entry.height;
-    }
-    PlaceFrame(layout, above_notes.adjusted(0, 0, -width - gap, 0), chart, metrics);
-    layout.legend = QRectF(layout.frame_area.right() + gap, from_top ? above_notes.top() : layout.plot.top(),
-                           width, height);
-    layout.legend_outside = true;
-    return layout;
-  };
-
-  // Under the plot in as many columns as the width holds.
-  const int columns = std::clamp(static_cast<int>(above_notes.width() / legend_width), 1, entries);
-  const int rows = (entries + columns - 1) / columns;
-  const double below_height = line * (rows + 0.6);
-  const auto below = [&] {
-    for (BerLayout::LegendEntry& entry : layout.legend_entries) entry.height = line;
-    PlaceFrame(layout, above_notes.adjusted(0, 0, 0, -below_height), chart, metrics);
-    const double width = columns * legend_width;
-    layout.legend =
-        QRectF(layout.plot.center().x() - width / 2.0, layout.frame_area.bottom(), width, below_height);
-    layout.legend.moveLeft(std::clamp(layout.legend.left(), above_notes.left(), above_notes.right() - width));
-    layout.legend_outside = true;
-    layout.legend_columns = columns;
-    return layout;
-  };
-
-  // Beside the plot where it stays wide; else in a corner of the plot that holds no data; else beside a
-  // narrower plot or under a lower one, as long as the plot stays readable.
-  if (above_notes.width() - legend_width >= 0.6 * area.width()) return beside(legend_width);
-  PlaceFrame(layout, above_notes, chart, metrics);
-  const QRectF inset = layout.plot.adjusted(line * 0.4, line * 0.4, -line * 0.4, -line * 0.4);
-  const QRectF corners[] = {
-      QRectF(inset.right() - legend_width, inset.top(), legend_width, legend_height),     // upper right
-      QRectF(inset.left(), inset.bottom() - legend_height, legend_width, legend_height),  // lower left
-      QRectF(inset.right() - legend_width, inset.bottom() - legend_height, legend_width, legend_height),
-      QRectF(inset.left(), inset.top(), legend_width, legend_height),
-  };
-  for (const QRectF& corner : corners) {
-    if (layout.plot.contains(corner) && Covered(layout, corner) == 0) {
-      layout.legend = corner;
-      return layout;
-    }
-  }
-  // Beside, its entries wrapped where they must, if that leaves half the width and wraps them no narrower
-  // than a short phrase.
-  const double narrow = std::min(legend_width, area.width() * (1.0 - kNarrowestPlotShare) - gap);
-  // The legend's height with its entries wrapped to `width`.
-  const auto column_height = [&](double width) {
-    double height = line * 0.6;
-    for (const BerLayout::LegendEntry& entry : layout.legend_entries)
-      height += std::max(
-          line, metrics.boundingRect(QRectF(0, 0, width - sample_width, 1e6), Qt::TextWordWrap, entry.text)
-                    .height());
-    return height;
-  };
-  const bool narrow_fits =
-      narrow > sample_width + line && column_height(narrow) <= above_notes.height() - line * 0.6;
-  if (narrow - sample_width >= line * kNarrowestLegendLines && narrow_fits) return beside(narrow);
-  if (above_notes.height() - below_height >= line * kLowestFrameLines) return below();
-  // Cramped everywhere: the legend still hides no data, and takes the place that leaves the plot largest.
-  // The plot's own area, as a frame's margins take much of a small one.
-  const auto room = [&](const QRectF& frame_area) {
-    const QRectF plot = PlotFrame(frame_area, metrics, SnrAxis(chart), BerAxis(layout.ber_floor)).plot();
-    return plot.width() * plot.height();
-  };
-  double most = room(above_notes.adjusted(0, 0, 0, -below_height));
-  double aside = 0.0;  // beside at this width, or under where no width leaves more room
-  if (narrow_fits && room(above_notes.adjusted(0, 0, -narrow - gap, 0)) > most) {
-    most = room(above_notes.adjusted(0, 0, -narrow - gap, 0));
-    aside = narrow;
-  }
-  // Unwrapped, it may start at the top of the area rather than the plot's.
-  if (legend_height <= above_notes.height() &&
-      room(above_notes.adjusted(0, 0, -legend_width - gap, 0)) > most)
-    return beside(legend_width, true);
-  // Else a column down the whole height, beside the notes too, which wrap in the width left of it.
-  const auto left_of = [&](double width) {
-    const double left_width = area.width() - width - gap;
-    return area.adjusted(0, 0, -width - gap,
-                         notes.isEmpty() ? 0.0 : -NotesHeight(notes, left_width, metrics));
-  };
-  double column = 0.0;
-  for (const double width : {narrow, legend_width}) {
-    if (width <= sample_width + line || column_height(width) > area.height() || room(left_of(width)) <= most)
-      continue;
-    most = room(left_of(width));
-    column = width;
-  }
-  if (column > 0.0) {
-    beside(column);  // the entries' heights and the legend's size
-    const QRectF left = left_of(column);
-    PlaceFrame(layout, left, chart, metrics);
-    layout.notes = QRectF(area.left(), left.bottom(), left.width(), area.bottom() - left.bottom());
-    layout.legend.moveTopLeft(QPointF(left.right() + gap, area.top()));
-    return layout;
-  }
-  return aside > 0.0 ? beside(aside) : below();
+  return LegendPlaces(layout, area, chart, metrics).Place();
 }
 
 namespace {

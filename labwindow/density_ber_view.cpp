@@ -243,7 +243,8 @@ void DensityBerView::paintEvent(QPaintEvent*) {
 
   drawBand(painter, frame);
   drawPoints(painter, frame);
-  drawMarker(painter, frame);
+  ExplorerView::DrawDensityMarker(painter, *this, frame, pictures().settings.density, markerLabel(),
+                                  ExplorerView::Edge::kBottom);
 }
 
 void DensityBerView::drawBand(QPainter& painter, const PlotFrame& frame) const {
@@ -320,24 +321,6 @@ void DensityBerView::drawPoints(QPainter& painter, const PlotFrame& frame) const
     }
   }
   painter.restore();
-}
-
-void DensityBerView::drawMarker(QPainter& painter, const PlotFrame& frame) const {
-  const double x = frame.mapX(pictures().settings.density);
-  const QRectF plot = frame.plot();
-  painter.save();
-  painter.setPen(QPen(palette().color(QPalette::Text), 1.5, Qt::DashLine));
-  painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-  painter.restore();
-  const QFontMetricsF metrics(font());
-  const QString text = markerLabel();
-  const double width = metrics.horizontalAdvance(text) + metrics.height();
-  // Beside the marker, on whichever side has room.
-  const double left = x + width + 4.0 <= plot.right() ? x + 4.0 : std::max(plot.left(), x - width - 4.0);
-  const QRectF box(left, plot.bottom() - metrics.height() * 1.6, width, metrics.height() * 1.2);
-  painter.fillRect(box, palette().color(QPalette::Base));
-  painter.setPen(palette().color(QPalette::Text));
-  painter.drawText(box, Qt::AlignCenter, text);
 }
 
 }  // namespace vorlund::labwindow

@@ -66,7 +66,6 @@ class DensityBerView : public PictureView {
   std::optional<std::size_t> markedDensity() const;
   void drawBand(QPainter& painter, const PlotFrame& frame) const;
   void drawPoints(QPainter& painter, const PlotFrame& frame) const;
-  void drawMarker(QPainter& painter, const PlotFrame& frame) const;
   QString notes() const;
   double notesHeight() const;
   QString markerLabel() const;  // the short form of describeMarked, beside the marker

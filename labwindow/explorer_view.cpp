@@ -119,7 +119,7 @@ void ExplorerView::paintEvent(QPaintEvent*) {
 
   drawBand(painter, frame);
   drawCurves(painter, frame);
-  drawMarker(painter, frame);
+  DrawDensityMarker(painter, *this, frame, pictures().settings.density, describeMarked(), Edge::kTop);
 }
 
 void ExplorerView::DrawTargetKey(QPainter& painter, const QWidget& view, double y,
@@ -219,22 +219,23 @@ void ExplorerView::drawCurves(QPainter& painter, const PlotFrame& frame) const {
   painter.restore();
 }
 
-void ExplorerView::drawMarker(QPainter& painter, const PlotFrame& frame) const {
-  const double marked = pictures().settings.density;
-  const double x = frame.mapX(marked);
+void ExplorerView::DrawDensityMarker(QPainter& painter, const QWidget& view, const PlotFrame& frame,
+                                     double density, const QString& text, Edge edge) {
+  const double x = frame.mapX(density);
   const QRectF plot = frame.plot();
+  const QPalette& palette = view.palette();
   painter.save();
-  painter.setPen(QPen(palette().color(QPalette::Text), 1.5, Qt::DashLine));
+  painter.setPen(QPen(palette.color(QPalette::Text), 1.5, Qt::DashLine));
   painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
   painter.restore();
-  const QFontMetricsF metrics(font());
-  const QString text = describeMarked();
+  const QFontMetricsF metrics(view.font());
   const double width = metrics.horizontalAdvance(text) + metrics.height();
   // Beside the marker, on whichever side has room.
   const double left = x + width + 4.0 <= plot.right() ? x + 4.0 : std::max(plot.left(), x - width - 4.0);
-  const QRectF box(left, plot.top() + 4.0, width, metrics.height() * 1.2);
-  painter.fillRect(box, palette().color(QPalette::Base));
-  painter.setPen(palette().color(QPalette::Text));
+  const double top = edge == Edge::kTop ? plot.top() + 4.0 : plot.bottom() - metrics.height() * 1.6;
+  const QRectF box(left, top, width, metrics.height() * 1.2);
+  painter.fillRect(box, palette.color(QPalette::Base));
+  painter.setPen(palette.color(QPalette::Text));
   painter.drawText(box, Qt::AlignCenter, text);
 }
 

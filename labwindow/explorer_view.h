@@ -40,6 +40,11 @@ class ExplorerView : public PictureView {
   // One line of keys centred at `y`: a short stroke in each target's colour and style before its name.
   static void DrawTargetKey(QPainter& painter, const QWidget& view, double y,
                             const std::vector<lab::TargetChoice>& targets);
+  // The head view's density marked on `frame` by a dashed line, with `text` in a box beside it near the
+  // plot's top or bottom.
+  enum class Edge { kTop, kBottom };
+  static void DrawDensityMarker(QPainter& painter, const QWidget& view, const PlotFrame& frame,
+                                double density, const QString& text, Edge edge);
   // Where the band and the plot lie now, and the x of a density: what painting uses.
   QRectF band() const;
   double densityX(double density) const;
@@ -58,7 +63,6 @@ class ExplorerView : public PictureView {
   std::optional<std::size_t> nearestDensity() const;
   void drawBand(QPainter& painter, const PlotFrame& frame) const;
   void drawCurves(QPainter& painter, const PlotFrame& frame) const;
-  void drawMarker(QPainter& painter, const PlotFrame& frame) const;
 };
 
 }  // namespace vorlund::labwindow
