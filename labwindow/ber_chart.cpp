@@ -324,7 +324,8 @@ class LegendPlaces {
     if (legend_width_ > 0.0)
       columns_ = static_cast<int>(
           std::clamp(above_notes_.width() / legend_width_, 1.0, static_cast<double>(std::max(entries_, 1))));
-    below_height_ = line_ * ((entries_ + columns_ - 1) / columns_ + 0.6);
+    const int rows = (entries_ + columns_ - 1) / columns_;
+    below_height_ = line_ * (rows + 0.6);
     narrow_ = std::min(legend_width_, area.width() * (1.0 - kNarrowestPlotShare) - gap_);
   }
 

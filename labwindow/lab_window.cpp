@@ -105,6 +105,7 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent, Qt::Window), worker_(new
   layout->addWidget(buildControls());
   layout->addWidget(stack_, 1);
   connect(worker_, &LabWorker::ready, this, &LabWindow::onFrame);
+  connect(this, &LabWindow::viewsLeft, this, &LabWindow::handNextViews, Qt::QueuedConnection);
   showSettings(worker_->requested());
 
   for (int i = 0; i < static_cast<int>(views_.size()); ++i) {
@@ -707,7 +708,7 @@ void LabWindow::handNextViews() {
     view->repaint();
     if (next_picture_ < pictures_.size()) {
       handing_ = true;
-      QMetaObject::invokeMethod(this, &LabWindow::handNextViews, Qt::QueuedConnection);
+      emit viewsLeft();
       return;
     }
   }

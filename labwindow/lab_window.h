@@ -59,6 +59,8 @@ class LabWindow : public QWidget {
  signals:
   // A new frame is shown.
   void framesShown();
+  // Views still wait for the frame: queued back to the window, so each gets its own turn of the loop.
+  void viewsLeft();
 
  private:
   // One view: its title, its Alt+digit shortcut, the page a tab or tile holds, what the shortcut focuses,
