@@ -18,8 +18,8 @@ constexpr std::uint64_t kChunkBits = lab::kDefaultChunkBits;
 
 // One EPR4 point without the precoder, as a sweep's worker runs it: a batch of chunks (one per SIMD lane)
 // per call, on this thread. The ideal channel at 14 dB and the Lorentzian one at Dc = 2.5 with jitter
-// 0.05 T and a 24 dB head SNR, both with errors rare.
-lab::SweepParameters Epr4Point(bool lorentzian) {
+// 0.05 T (or none, the command line's default) and a 24 dB head SNR, both with errors rare.
+lab::SweepParameters Epr4Point(bool lorentzian, double jitter = 0.05) {
   lab::SweepParameters parameters;
   parameters.target = lab::Epr4();
   parameters.variants = {{lab::DetectorKind::kViterbi, lab::Precoder::kOff}};
@@ -29,7 +29,7 @@ lab::SweepParameters Epr4Point(bool lorentzian) {
   parameters.chunk_bits = kChunkBits;
   if (lorentzian)
     parameters.physical = lab::PhysicalSweep{
-        .user_densities = {2.5}, .rate = 1.0, .jitter = 0.05, .equalizer_taps = 21, .generalized_length = 0};
+        .user_densities = {2.5}, .rate = 1.0, .jitter = jitter, .equalizer_taps = 21, .generalized_length = 0};
   return parameters;
 }
 
@@ -48,9 +48,9 @@ void BM_IdealEpr4Chunks(benchmark::State& state) {
 }
 BENCHMARK(BM_IdealEpr4Chunks)->Unit(benchmark::kMillisecond);
 
-// Channel with jitter and noise, 21-tap equalizer, Viterbi on EPR4.
-void BM_LorentzianEpr4Chunks(benchmark::State& state) {
-  const lab::SweepParameters parameters = Epr4Point(true);
+// Channel with jitter (or without) and noise, 21-tap equalizer, Viterbi on EPR4.
+void LorentzianEpr4Chunks(benchmark::State& state, double jitter) {
+  const lab::SweepParameters parameters = Epr4Point(true, jitter);
   const lab::PlannedPoint plan = lab::PlanOf(parameters, 0);
   const lab::PhysicalChain chain(lab::PointDesign(parameters, plan), plan.variant);
   std::vector<lab::ChunkCounts> out(lab::ChunkBatchSize());
@@ -63,7 +63,16 @@ void BM_LorentzianEpr4Chunks(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kChunkBits * out.size()));
 }
+
+void BM_LorentzianEpr4Chunks(benchmark::State& state) {
+  LorentzianEpr4Chunks(state, 0.05);
+}
 BENCHMARK(BM_LorentzianEpr4Chunks)->Unit(benchmark::kMillisecond);
+
+void BM_LorentzianEpr4ChunksNoJitter(benchmark::State& state) {
+  LorentzianEpr4Chunks(state, 0.0);
+}
+BENCHMARK(BM_LorentzianEpr4ChunksNoJitter)->Unit(benchmark::kMillisecond);
 
 // The chain's parts per data bit, to show where its time goes.
 lab::DesignParameters Epr4Design() {

@@ -36,6 +36,8 @@ PhysicalChannel::PhysicalChannel(const PhysicalParameters& parameters)
   CheckPhysicalParameters(parameters);
   sigma_ = ChannelSigma(parameters.head_snr_db, parameters.density);
   for (int m = -kPulseSpan; m <= kPulseSpan; ++m) samples_.push_back(pulse_(m));
+  // A bit's level c enters through b_k = c_k - c_{k-1}, so level k weighs p(n - k) - p(n - k - 1).
+  for (const double q : SymbolResponse()) level_response_.push_back(2.0 * q);
 }
 
 std::vector<double> PhysicalChannel::SymbolResponse() const {
@@ -50,22 +52,16 @@ std::vector<double> PhysicalChannel::SymbolResponse() const {
 
 void PhysicalChannel::Readback(std::span<const std::uint8_t> written, std::uint64_t seed, std::uint64_t chunk,
                                std::span<double> out) const {
-  std::fill(out.begin(), out.end(), 0.0);
-  const std::size_t transitions_end = std::min(written.size(), out.size() + kPulseSpan);
   if (parameters_.jitter == 0.0) {
-    std::uint8_t previous = 0;
-    const auto samples = static_cast<std::int64_t>(out.size());
-    for (std::size_t t = 0; t < transitions_end; ++t) {
-      const std::uint8_t bit = written[t];
-      if (bit == previous) continue;
-      previous = bit;
-      const double b = bit ? 1.0 : -1.0;
-      const auto k = static_cast<std::int64_t>(t);
-      const std::int64_t first = std::max<std::int64_t>(k - kPulseSpan, 0);
-      const std::int64_t last = std::min<std::int64_t>(k + kPulseSpan, samples - 1);
-      for (std::int64_t n = first; n <= last; ++n)
-        out[static_cast<std::size_t>(n)] += b * samples_[PulseIndex(static_cast<int>(n - k))];
-    }
+    // Without jitter the channel is linear and time-invariant in the bits: sample n = sum_m q(m) c_{n-m},
+    // one FIR over the levels instead of a span of scattered adds per transition. Past the written bits
+    // the last level holds (no transition there), and c_{n-m} for n - m < 0 is the zero state.
+    std::vector<double> levels(out.size() + kPulseSpan);
+    const std::size_t given = std::min(written.size(), levels.size());
+    for (std::size_t j = 0; j < given; ++j) levels[j] = written[j];
+    std::fill(levels.begin() + static_cast<std::ptrdiff_t>(given), levels.end(),
+              given == 0 ? 0.0 : levels[given - 1]);
+    Equalize(level_response_, levels, kPulseSpan, out);
   } else {
     const double a = parameters_.density / 2.0;
     const JitteredPulse jittered{.span = kPulseSpan,
@@ -73,6 +69,8 @@ void PhysicalChannel::Readback(std::span<const std::uint8_t> written, std::uint6
                                  .a = a,
                                  .tail = std::exp(-std::numbers::pi * parameters_.density / 2.0),
                                  .terms = series_terms_.data()};
+    std::fill(out.begin(), out.end(), 0.0);
+    const std::size_t transitions_end = std::min(written.size(), out.size() + kPulseSpan);
     NormalSequence jitter(seed, chunk, 0, kJitterStream);
     AddJitteredTransitions(jittered, parameters_.jitter, written, transitions_end, jitter, out);
   }

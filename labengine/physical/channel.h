@@ -68,7 +68,9 @@ class PhysicalChannel {
   PhysicalParameters parameters_;
   LorentzianPulse pulse_;
   double sigma_;
-  std::vector<double> samples_;       // p(m), m = -kPulseSpan .. kPulseSpan, for transitions without jitter
+  std::vector<double> samples_;  // p(m), m = -kPulseSpan .. kPulseSpan
+  // p(m) - p(m - 1), m = -kPulseSpan .. kPulseSpan + 1: the response to a bit's level, without jitter.
+  std::vector<double> level_response_;
   std::vector<double> series_terms_;  // SeriesTerms of the pulse
 };
 

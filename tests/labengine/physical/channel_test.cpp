@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -19,21 +20,32 @@ std::vector<std::uint8_t> Bits(std::size_t count, std::uint64_t seed) {
   return bits;
 }
 
-TEST(PhysicalChannelTest, WithoutJitterOrNoiseTheSamplesAreTheSymbolResponseConvolved) {
-  // A sum over symbols x = 2c - 1 of q, against the channel's sum over transitions of p.
+TEST(PhysicalChannelTest, WithoutJitterOrNoiseTheSamplesAreTheTransitionsPulses) {
+  // The model's own sum over transitions b_k p(n - k), |n - k| <= span, and the symbol response's sum over
+  // x = 2c - 1; written blocks shorter than, as long as and longer than the samples plus the span, the last
+  // level holding past a short one.
   const PhysicalChannel channel({.density = 2.5, .jitter = 0.0, .head_snr_db = HUGE_VAL});
-  const auto written = Bits(400, 3);
-  std::vector<double> received(300);
-  channel.Readback(written, 1, 0, received);
   const auto q = channel.SymbolResponse();
-  for (std::size_t n = 0; n < received.size(); ++n) {
-    double expected = 0.0;
-    for (int m = -kPulseSpan; m <= kPulseSpan + 1; ++m) {
-      const auto k = static_cast<std::int64_t>(n) - m;
-      const double x = k < 0 ? -1.0 : 2.0 * written[static_cast<std::size_t>(k)] - 1.0;
-      expected += q[static_cast<std::size_t>(m + kPulseSpan)] * x;
+  for (const std::size_t written_bits : {std::size_t{250}, std::size_t{332}, std::size_t{400}}) {
+    SCOPED_TRACE(written_bits);
+    const auto written = Bits(written_bits, 3);
+    std::vector<double> received(300);
+    channel.Readback(written, 1, 0, received);
+    const auto level = [&](std::int64_t k) {
+      if (k < 0) return 0;
+      return int{written[std::min(static_cast<std::size_t>(k), written.size() - 1)]};
+    };
+    for (std::size_t n = 0; n < received.size(); ++n) {
+      const auto at = static_cast<std::int64_t>(n);
+      double transitions = 0.0;
+      for (std::int64_t k = at - kPulseSpan; k <= at + kPulseSpan; ++k)
+        transitions += (level(k) - level(k - 1)) * channel.pulse()(static_cast<double>(at - k));
+      double symbols = 0.0;
+      for (int m = -kPulseSpan; m <= kPulseSpan + 1; ++m)
+        symbols += q[static_cast<std::size_t>(m + kPulseSpan)] * (2.0 * level(at - m) - 1.0);
+      ASSERT_NEAR(received[n], transitions, 1e-12) << n;
+      ASSERT_NEAR(received[n], symbols, 1e-12) << n;
     }
-    ASSERT_NEAR(received[n], expected, 1e-12) << n;
   }
 }
 
