@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "labengine/errors.h"
 #include "labengine/model/channel.h"
@@ -418,16 +419,17 @@ void RunPhysicalChunkBatch(const SweepParameters& parameters, const PhysicalChai
            ChunkDataBits(parameters, first_chunk + i + blocks.size()) == bits) {
       const std::size_t j = blocks.size();
       chain.Samples(parameters.seed, first_chunk + i + j, bits, scratch.physical);
-      scratch.lane_samples[j] = scratch.physical.detected;
-      scratch.lane_data[j].assign(scratch.physical.data.begin(),
-                                  scratch.physical.data.begin() + static_cast<std::ptrdiff_t>(bits));
+      // Swapped, not copied: the chain refills its buffers for the next chunk anyway.
+      std::swap(scratch.lane_samples[j], scratch.physical.detected);
+      std::swap(scratch.lane_data[j], scratch.physical.data);
       blocks.emplace_back(scratch.lane_samples[j]);
     }
     lanes.Detect(blocks);
     for (std::size_t j = 0; j < blocks.size(); ++j) {
       scratch.decided.resize(bits);
       lanes.DecidedBits(j, scratch.decided);
-      out[i + j] = CountChunk(parameters, memory, first_chunk + i + j, scratch.lane_data[j], scratch.decided);
+      out[i + j] = CountChunk(parameters, memory, first_chunk + i + j,
+                              std::span<const std::uint8_t>(scratch.lane_data[j]).first(bits), scratch.decided);
     }
     i += blocks.size();
   }
