@@ -1,8 +1,11 @@
 // The physical channel's figures: its whole chain against the ideal channel's, and one design.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <limits>
 #include <vector>
+
+#include "hwy/targets.h"
 
 #include "labengine/model/noise.h"
 #include "labengine/physical/chain.h"
@@ -16,6 +19,15 @@ namespace lab = vorlund::lab;
 
 constexpr std::uint64_t kChunkBits = lab::kDefaultChunkBits;
 
+// VORLUND_BENCH_WITHOUT_AVX512=1 runs the whole binary as on a machine with AVX2 at most, where the ideal
+// chain has half the lanes: the ratios below depend on the vector width.
+const bool kWithoutAvx512 = [] {
+  if (std::getenv("VORLUND_BENCH_WITHOUT_AVX512") == nullptr) return false;
+  hwy::SetSupportedTargetsForTest(hwy::SupportedTargets() & ~(HWY_AVX3 | HWY_AVX3_DL));
+  benchmark::AddCustomContext("instruction sets", "AVX2 at most (VORLUND_BENCH_WITHOUT_AVX512)");
+  return true;
+}();
+
 // One EPR4 point without the precoder, as a sweep's worker runs it: a batch of chunks (one per SIMD lane)
 // per call, on this thread. The ideal channel at 14 dB and the Lorentzian one at Dc = 2.5 with jitter
 // 0.05 T (or none, the command line's default) and a 24 dB head SNR, both with errors rare.
@@ -28,8 +40,11 @@ lab::SweepParameters Epr4Point(bool lorentzian, double jitter = 0.05) {
   parameters.max_bits = std::numeric_limits<std::uint64_t>::max() / 2;
   parameters.chunk_bits = kChunkBits;
   if (lorentzian)
-    parameters.physical = lab::PhysicalSweep{
-        .user_densities = {2.5}, .rate = 1.0, .jitter = jitter, .equalizer_taps = 21, .generalized_length = 0};
+    parameters.physical = lab::PhysicalSweep{.user_densities = {2.5},
+                                             .rate = 1.0,
+                                             .jitter = jitter,
+                                             .equalizer_taps = 21,
+                                             .generalized_length = 0};
   return parameters;
 }
 
