@@ -45,6 +45,21 @@ void BM_LabSnrStep(benchmark::State& state) {
 }
 BENCHMARK(BM_LabSnrStep)->Unit(benchmark::kMillisecond);
 
+// The same on the Lorentzian head's channel, where the slider is the head SNR: a new design, the block and
+// the eye's bits through the chain, and the head's own picture.
+void BM_LabSnrStepLorentzian(benchmark::State& state) {
+  LabModel model;
+  LabSettings settings = model.settings();
+  settings.channel = vorlund::labwindow::LabChannel::kLorentzian;
+  model.setSettings(settings);
+  for (auto _ : state) {
+    model.setSettings(Step(model.settings()));
+    QImage eye = vorlund::labwindow::EyeImage(model.eye());
+    benchmark::DoNotOptimize(eye.constBits());
+  }
+}
+BENCHMARK(BM_LabSnrStepLorentzian)->Unit(benchmark::kMillisecond);
+
 void BM_LabSnrStepPainted(benchmark::State& state) {
   LabModel model;
   vorlund::labwindow::ReadbackView readback(MakeFrame(model));

@@ -73,6 +73,9 @@ FRAME_NS = 1e9 / 60
 LAB_FIGURES = [
     ("lab update per SNR step (block, eye of 20,000 bits)", "BM_LabSnrStep", 0.25),
     ("the same with the readback and eye painted", "BM_LabSnrStepPainted", 0.25),
+    # On the Lorentzian head's channel the step designs anew and runs the eye's bits through the chain, on
+    # the worker: a dragged slider should still refresh 30 times a second.
+    ("lab update per SNR step on the Lorentzian head's channel", "BM_LabSnrStepLorentzian", 2.0),
     ("the same, CPU of every thread (Qt's painting workers)", "BM_LabSnrStepPainted/process_time", 0.25),
     # The GUI thread's longest busy stretch per control change, with a worker computing the pictures.
     ("lab GUI stall per SNR step, all views at 1280 x 800", "BM_LabGuiStallSnr/manual_time", 0.5),

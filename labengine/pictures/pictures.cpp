@@ -26,36 +26,61 @@ void CheckSigma(double sigma) {
 
 namespace {
 
-// Band-limits two sample sequences of one length at once: the division by tau - j, most of the work, is
-// shared. `second` may be empty.
+// Band-limits two sample sequences of one length at once. At tau = c + phi, sin(pi tau) = (-1)^c sin(pi phi)
+// and (-1)^j = (-1)^c (-1)^(j - c), so a point is sin(pi phi) / pi times sum_d s_{c+d} (-1)^d / (phi - d):
+// one kernel per phase, tabulated once, and no division or sine per point. Eight partial sums per sequence
+// keep the vector units busy. `second` may be empty.
 void BandLimit(std::span<const double> first, std::span<const double> second, int points_per_bit,
                std::size_t reach_bits, std::vector<double>& first_wave, std::vector<double>& second_wave) {
   if (points_per_bit < 1) throw InputError("a waveform needs at least one point per bit");
   const auto per_bit = static_cast<std::size_t>(points_per_bit);
   const bool both = !second.empty();
-  first_wave.assign(first.size() * per_bit, 0.0);
+  const std::size_t samples = first.size();
+  first_wave.assign(samples * per_bit, 0.0);
   second_wave.assign(both ? first_wave.size() : 0, 0.0);
-  for (std::size_t p = 0; p < first_wave.size(); ++p) {
-    const std::size_t centre = p / per_bit;
-    if (p % per_bit == 0) {
-      first_wave[p] = first[centre];
-      if (both) second_wave[p] = second[centre];
-      continue;
+  const std::size_t reach = std::min(reach_bits, samples);
+  const std::size_t width = 2 * reach + 1;
+  std::vector<double> kernel(width);
+  constexpr std::size_t kPartial = 8;
+  for (std::size_t phase = 1; phase < per_bit; ++phase) {
+    const double phi = static_cast<double>(phase) / points_per_bit;
+    for (std::size_t i = 0; i < width; ++i) {
+      const double d = static_cast<double>(i) - static_cast<double>(reach);
+      kernel[i] = ((i + reach) % 2 == 0 ? 1.0 : -1.0) / (phi - d);
     }
-    // sinc(tau - j) = (-1)^j sin(pi tau) / (pi (tau - j)): one sine per point instead of one per term.
-    const double tau = static_cast<double>(p) / points_per_bit;
-    const std::size_t from = centre > reach_bits ? centre - reach_bits : 0;
-    const std::size_t to = std::min(first.size(), centre + reach_bits + 1);
-    double sum = 0.0;
-    double second_sum = 0.0;
-    for (std::size_t j = from; j < to; ++j) {
-      const double weight = (j % 2 == 0 ? 1.0 : -1.0) / (tau - static_cast<double>(j));
-      sum += first[j] * weight;
-      if (both) second_sum += second[j] * weight;
+    const double scale = std::sin(std::numbers::pi * phi) / std::numbers::pi;
+    for (std::size_t centre = 0; centre < samples; ++centre) {
+      const std::size_t from = centre > reach ? centre - reach : 0;
+      const std::size_t to = std::min(samples, centre + reach + 1);
+      const double* k = kernel.data() + (from + reach - centre);
+      const std::size_t count = to - from;
+      double sums[kPartial] = {};
+      double second_sums[kPartial] = {};
+      std::size_t i = 0;
+      for (; i + kPartial <= count; i += kPartial)
+        for (std::size_t lane = 0; lane < kPartial; ++lane)
+          sums[lane] += first[from + i + lane] * k[i + lane];
+      if (both)
+        for (i = 0; i + kPartial <= count; i += kPartial)
+          for (std::size_t lane = 0; lane < kPartial; ++lane)
+            second_sums[lane] += second[from + i + lane] * k[i + lane];
+      for (std::size_t j = i; j < count; ++j) {
+        sums[0] += first[from + j] * k[j];
+        if (both) second_sums[0] += second[from + j] * k[j];
+      }
+      double sum = 0.0;
+      double second_sum = 0.0;
+      for (std::size_t lane = 0; lane < kPartial; ++lane) {
+        sum += sums[lane];
+        second_sum += second_sums[lane];
+      }
+      first_wave[centre * per_bit + phase] = scale * sum;
+      if (both) second_wave[centre * per_bit + phase] = scale * second_sum;
     }
-    const double scale = std::sin(std::numbers::pi * tau) / std::numbers::pi;
-    first_wave[p] = scale * sum;
-    if (both) second_wave[p] = scale * second_sum;
+  }
+  for (std::size_t centre = 0; centre < samples; ++centre) {
+    first_wave[centre * per_bit] = first[centre];
+    if (both) second_wave[centre * per_bit] = second[centre];
   }
 }
 

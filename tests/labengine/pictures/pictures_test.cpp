@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -68,6 +69,35 @@ TEST(ReadbackTest, NoisyWaveIsTheSincInterpolationOfTheNoisySamples) {
     double sum = 0.0;
     for (std::size_t k = 0; k < samples.size(); ++k) sum += samples[k] * sinc(tau - static_cast<double>(k));
     EXPECT_NEAR(block.noisy_wave[p], sum, 1e-12) << "at tau = " << tau;
+  }
+}
+
+// The eye's waveform leaves out samples beyond its reach: every phase of every point, near both ends and in
+// the middle, against the truncated sum term by term.
+TEST(ReadbackTest, BandLimitedWaveLeavesOutSamplesBeyondItsReach) {
+  struct Case {
+    std::size_t samples;
+    int points_per_bit;
+    std::size_t reach;
+  };
+  for (const Case c : {Case{40, 16, 5}, Case{41, 3, 12}, Case{9, 10, 20}, Case{30, 1, 4}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.samples << " samples, " << c.points_per_bit << " points, reach " << c.reach);
+    std::vector<double> samples(c.samples);
+    for (std::size_t k = 0; k < samples.size(); ++k) samples[k] = std::cos(1.3 * static_cast<double>(k * k));
+    const std::vector<double> wave = BandLimitedWave(samples, c.points_per_bit, c.reach);
+    ASSERT_EQ(wave.size(), c.samples * static_cast<std::size_t>(c.points_per_bit));
+    for (std::size_t p = 0; p < wave.size(); ++p) {
+      const std::size_t centre = p / static_cast<std::size_t>(c.points_per_bit);
+      const double tau = static_cast<double>(p) / c.points_per_bit;
+      double sum = 0.0;
+      for (std::size_t k = centre > c.reach ? centre - c.reach : 0;
+           k <= std::min(centre + c.reach, c.samples - 1); ++k) {
+        const double x = tau - static_cast<double>(k);
+        sum += samples[k] * (x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x));
+      }
+      ASSERT_NEAR(wave[p], sum, 1e-12) << "at tau = " << tau;
+    }
   }
 }
 
