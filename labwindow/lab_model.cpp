@@ -24,11 +24,7 @@ lab::DesignParameters HeadDesign(const LabSettings& s) {
 // The Lorentzian channel's chain with the head's design: the target's precoder, none for a generalized one.
 std::shared_ptr<const lab::PhysicalChain> MakeChain(const LabSettings& s) {
   const lab::DesignParameters design = HeadDesign(s);
-  const lab::TargetChoice& choice = design.target;
-  const lab::Target shape = choice.generalized() ? lab::GeneralizedTarget(choice.generalized_length)
-                                                 : lab::ParseTarget(choice.name);
-  return std::make_shared<const lab::PhysicalChain>(
-      design, lab::Variant{lab::DetectorKind::kViterbi, lab::DefaultPrecoder(shape, choice.generalized())});
+  return std::make_shared<const lab::PhysicalChain>(design, lab::DefaultPhysicalVariant(design.target));
 }
 
 void SetTarget(LabPictures& pictures) {

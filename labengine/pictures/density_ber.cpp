@@ -1,7 +1,6 @@
 #include "labengine/pictures/density_ber.h"
 
 #include "labengine/errors.h"
-#include "labengine/model/precoder.h"
 
 namespace vorlund::lab {
 
@@ -11,13 +10,10 @@ std::vector<SweepParameters> DensityBerSweeps(const DensityBerParameters& parame
   std::vector<SweepParameters> sweeps;
   for (const TargetChoice& choice : parameters.targets) {
     // A generalized target is designed anew at each point; the sweep holds only its shape.
-    Target target =
-        choice.generalized() ? GeneralizedTarget(choice.generalized_length) : ParseTarget(choice.name);
-    const Variant variant{DetectorKind::kViterbi, DefaultPrecoder(target, choice.generalized())};
-    SweepParameters sweep{.target = std::move(target),
+    SweepParameters sweep{.target = SweepTarget(choice),
                           .snr_db = {parameters.head_snr_db},
                           .snr_definition = SnrDefinition::kUnit,
-                          .variants = {variant},
+                          .variants = {DefaultPhysicalVariant(choice)},
                           .seed = parameters.seed,
                           .min_errors = parameters.min_errors,
                           .min_events = parameters.min_events,

@@ -17,6 +17,7 @@
 #include "labengine/errors.h"
 #include "labengine/model/channel.h"
 #include "labengine/model/noise.h"
+#include "labengine/model/precoder.h"
 #include "labengine/model/snr.h"
 #include "labengine/physical/channel.h"
 #include "labengine/random/random.h"
@@ -319,6 +320,14 @@ Target GeneralizedTarget(int length) {
   return MakeTarget(std::move(coefficients), "gpr" + std::to_string(length));
 }
 
+Target SweepTarget(const TargetChoice& choice) {
+  return choice.generalized() ? GeneralizedTarget(choice.generalized_length) : ParseTarget(choice.name);
+}
+
+Variant DefaultPhysicalVariant(const TargetChoice& choice) {
+  return {DetectorKind::kViterbi, DefaultPrecoder(SweepTarget(choice), choice.generalized())};
+}
+
 std::uint64_t TotalChunks(const SweepParameters& parameters) {
   return parameters.max_bits / parameters.chunk_bits +
          (parameters.max_bits % parameters.chunk_bits != 0 ? 1 : 0);
@@ -428,8 +437,9 @@ void RunPhysicalChunkBatch(const SweepParameters& parameters, const PhysicalChai
     for (std::size_t j = 0; j < blocks.size(); ++j) {
       scratch.decided.resize(bits);
       lanes.DecidedBits(j, scratch.decided);
-      out[i + j] = CountChunk(parameters, memory, first_chunk + i + j,
-                              std::span<const std::uint8_t>(scratch.lane_data[j]).first(bits), scratch.decided);
+      out[i + j] =
+          CountChunk(parameters, memory, first_chunk + i + j,
+                     std::span<const std::uint8_t>(scratch.lane_data[j]).first(bits), scratch.decided);
     }
     i += blocks.size();
   }

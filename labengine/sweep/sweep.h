@@ -83,6 +83,11 @@ DesignParameters PointDesign(const SweepParameters& parameters, const PlannedPoi
 // the monic shape the design fills in. Its coefficients are no point's; each point has its own.
 Target GeneralizedTarget(int length);
 
+// What a physical sweep of this choice holds as its target (GeneralizedTarget for a generalized one), and
+// the variant it runs unless told otherwise: the Viterbi with that target's default precoder.
+Target SweepTarget(const TargetChoice& choice);
+Variant DefaultPhysicalVariant(const TargetChoice& choice);
+
 // Throws InputError, before anything runs, for: a target breaking its invariants, no SNRs, an SNR NaN or
 // infinite, no variants, a variant that does not fit the target, min_errors < 1, min_events < 1,
 // max_bits < 1, chunk_bits outside [1, kMaxChunkBits]; on the physical channel also a density, jitter, rate
