@@ -72,139 +72,178 @@ HWY_INLINE void SinCosPiVector(hn::Vec<D> t, hn::Vec<D>& sine, hn::Vec<D>& cosin
   cosine = hn::Mul(sign, c);
 }
 
+// One transition: where, which way, its jitter, and its numerator's constants (-1)^m aside:
+// even_cos = a^2 E cos(pi Delta), even_sin = a E sin(pi Delta).
+struct Transition {
+  std::size_t at = 0;
+  double b = 0.0;
+  double delta = 0.0;
+  double even_cos = 0.0;
+  double even_sin = 0.0;
+};
+
+// The series' three tables of R's Taylor coefficients, each at m = 0.
+struct SeriesTables {
+  explicit SeriesTables(const JitteredPulse& pulse) {
+    const std::size_t table = 2 * static_cast<std::size_t>(pulse.span + kSeriesPad) + 1;
+    term0 = pulse.terms + pulse.span + kSeriesPad;
+    term1 = term0 + table;
+    term2 = term1 + table;
+  }
+  const double* term0;
+  const double* term1;
+  const double* term2;
+};
+
+// The transitions of written[k ..) before `end`, at most `count_max` of them, with their jitter drawn in
+// order and their sines and cosines computed a vector at a time. Returns how many; k and previous move on.
+HWY_INLINE std::size_t NextTransitions(const JitteredPulse& pulse, double jitter,
+                                       std::span<const std::uint8_t> written, std::size_t end, std::size_t& k,
+                                       std::uint8_t& previous, NormalSequence& jitter_normals,
+                                       Transition* transitions, std::size_t count_max) {
+  const D d;
+  const std::size_t lanes = hn::Lanes(d);
+  constexpr std::size_t kMost = 64;
+  HWY_ALIGN double delta_of[kMost] = {};
+  HWY_ALIGN double even_cos_of[kMost];
+  HWY_ALIGN double even_sin_of[kMost];
+  std::size_t count = 0;
+  for (; k < end && count < std::min(count_max, kMost); ++k) {
+    const std::uint8_t bit = written[k];
+    if (bit == previous) continue;
+    previous = bit;
+    transitions[count] = {.at = k, .b = bit ? 1.0 : -1.0};
+    delta_of[count] = jitter * jitter_normals.Next();
+    ++count;
+  }
+  // cos(pi (m - Delta)) = (-1)^m cos(pi Delta), sin(pi (m - Delta)) = -(-1)^m sin(pi Delta).
+  for (std::size_t j = 0; j < count; j += lanes) {
+    hn::Vec<D> sine, cosine;
+    SinCosPiVector(hn::Load(d, delta_of + j), sine, cosine);
+    hn::Store(hn::Mul(hn::Set(d, pulse.a2 * pulse.tail), cosine), d, even_cos_of + j);
+    hn::Store(hn::Mul(hn::Set(d, pulse.a * pulse.tail), sine), d, even_sin_of + j);
+  }
+  for (std::size_t j = 0; j < count; ++j) {
+    transitions[j].delta = delta_of[j];
+    transitions[j].even_cos = even_cos_of[j];
+    transitions[j].even_sin = even_sin_of[j];
+  }
+  return count;
+}
+
+// A transition's span sample by sample, each as its vector lane computes it: near the block's edges, and
+// for every transition where the lanes are odd in number.
+void AddSpanPlain(const JitteredPulse& pulse, const SeriesTables& series, const Transition& t,
+                  std::span<double> out) {
+  const auto span = static_cast<std::size_t>(pulse.span);
+  const bool all_exact = std::abs(t.delta) > kSeriesJitter;
+  const std::size_t first = t.at < span ? 0 : t.at - span;
+  const std::size_t last = std::min(t.at + span, out.size() - 1);
+  for (std::size_t n = first; n <= last; ++n) {
+    const auto m = static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(t.at);
+    const double sign = (m & 1) ? -1.0 : 1.0;
+    const double u = static_cast<double>(m) - t.delta;
+    const double shape = t.b * (pulse.a2 - sign * (t.even_sin * u + t.even_cos));
+    if (all_exact || std::abs(m) <= kExactOffsets) {
+      out[n] += shape / (u * u + pulse.a2);
+    } else {
+      const double reciprocal = (series.term2[m] * t.delta + series.term1[m]) * t.delta + series.term0[m];
+      out[n] += shape * reciprocal;
+    }
+  }
+}
+
+// A transition's span in `vectors` whole vectors from `start`, a multiple of the lanes, with the same
+// samples as AddSpanPlain's.
+HWY_INLINE void AddSpanVectors(const JitteredPulse& pulse, const SeriesTables& series, const Transition& t,
+                               std::size_t start, std::size_t vectors, double* out) {
+  const D d;
+  const std::size_t lanes = hn::Lanes(d);
+  HWY_ALIGN double signs[kSeriesPad];
+  for (std::size_t i = 0; i < std::size(signs); ++i) signs[i] = (i & 1) ? -1.0 : 1.0;
+  // b p = (b a^2 - (-1)^m b (even_cos + even_sin u)) R(u) for m = n - k, u = m - Delta; (-1)^m is
+  // (-1)^lane times (-1)^(start - k), both folded into the constants: sign changes round alike before or
+  // after the sum, so each lane is the plain loop's sample to the bit, whatever the number of lanes.
+  const double fold = ((t.at - start) & 1) ? -t.b : t.b;
+  const auto alternate = hn::Load(d, signs);
+  const auto num = hn::Set(d, t.b * pulse.a2);
+  const auto even_cos = hn::Mul(alternate, hn::Set(d, fold * t.even_cos));
+  const auto even_sin = hn::Mul(alternate, hn::Set(d, fold * t.even_sin));
+  const auto a2 = hn::Set(d, pulse.a2);
+  const auto delta = hn::Set(d, t.delta);
+  const auto step = hn::Set(d, static_cast<double>(lanes));
+  const auto shape = [&](hn::Vec<D> u) { return hn::Sub(num, hn::Add(hn::Mul(even_sin, u), even_cos)); };
+  const auto exact = [&](hn::Vec<D> u) { return hn::Div(shape(u), hn::Add(hn::Mul(u, u), a2)); };
+  const auto add = [&](std::size_t i, hn::Vec<D> value) {
+    hn::StoreU(hn::Add(hn::LoadU(d, out + i * lanes), value), d, out + i * lanes);
+  };
+  // Lane 0 of vector i is at offset m0 + i lanes; m is exact, u = m - Delta rounded once.
+  const auto m0 = static_cast<std::ptrdiff_t>(start) - static_cast<std::ptrdiff_t>(t.at);
+  auto m = hn::Add(hn::Iota(d, 0.0), hn::Set(d, static_cast<double>(m0)));
+  if (std::abs(t.delta) > kSeriesJitter) {
+    // The first and last vectors reach past the span.
+    const auto reach = hn::Set(d, static_cast<double>(pulse.span));
+    for (std::size_t i = 0; i < vectors; ++i, m = hn::Add(m, step))
+      add(i, hn::IfThenElseZero(hn::Le(hn::Abs(m), reach), exact(hn::Sub(m, delta))));
+    return;
+  }
+  // The series' tables are zero past the span, which cuts the window's ends.
+  const auto lanes_signed = static_cast<std::ptrdiff_t>(lanes);
+  const auto with_series = [&](std::size_t i, hn::Vec<D> u) {
+    const std::ptrdiff_t first = m0 + static_cast<std::ptrdiff_t>(i) * lanes_signed;
+    auto reciprocal =
+        hn::Add(hn::Mul(hn::LoadU(d, series.term2 + first), delta), hn::LoadU(d, series.term1 + first));
+    reciprocal = hn::Add(hn::Mul(reciprocal, delta), hn::LoadU(d, series.term0 + first));
+    return hn::Mul(shape(u), reciprocal);
+  };
+  // Vectors with every lane within kExactOffsets of the transition are exact; those with some lanes
+  // within take, lane by lane, the exact value there and the series elsewhere.
+  const auto exact_from = static_cast<std::size_t>((-m0 - kExactOffsets) / lanes_signed);
+  const auto exact_to = static_cast<std::size_t>((kExactOffsets - m0) / lanes_signed);
+  const auto near = hn::Set(d, static_cast<double>(kExactOffsets));
+  const auto mixed = [&](std::size_t i, hn::Vec<D> at) {
+    const auto u = hn::Sub(at, delta);
+    add(i, hn::IfThenElse(hn::Le(hn::Abs(at), near), exact(u), with_series(i, u)));
+  };
+  std::size_t i = 0;
+  for (; i < exact_from; ++i, m = hn::Add(m, step)) add(i, with_series(i, hn::Sub(m, delta)));
+  mixed(i, m);
+  for (++i, m = hn::Add(m, step); i < exact_to; ++i, m = hn::Add(m, step)) add(i, exact(hn::Sub(m, delta)));
+  mixed(i, m);
+  for (++i, m = hn::Add(m, step); i < vectors; ++i, m = hn::Add(m, step))
+    add(i, with_series(i, hn::Sub(m, delta)));
+}
+
 void AddJitteredTransitions(const JitteredPulse& pulse, double jitter, std::span<const std::uint8_t> written,
                             std::size_t transitions_end, NormalSequence& jitter_normals,
                             std::span<double> out) {
   const D d;
   const std::size_t lanes = hn::Lanes(d);
   const auto span = static_cast<std::size_t>(pulse.span);
-  constexpr auto kExact = static_cast<std::size_t>(kExactOffsets);
-  if (lanes > static_cast<std::size_t>(kSeriesPad) || span < kExact + kSeriesPad)
+  if (lanes > static_cast<std::size_t>(kSeriesPad) ||
+      span < static_cast<std::size_t>(kExactOffsets + kSeriesPad))
     throw std::logic_error("AddJitteredTransitions: span or lanes out of its range");
+  if (out.empty()) return;
   // With an odd number of lanes (-1)^m does not repeat from vector to vector: the plain loop only.
   const bool plain_only = lanes % 2 != 0;
   // Each transition's window starts at a multiple of the lanes from out[0], so its vectors sit where the
   // previous transition's did and a load finds its store whole.
   const std::size_t vectors = (2 * span + 2 * lanes - 1) / lanes;
-  const std::size_t samples = out.size();
-  if (samples == 0) return;
-  const std::size_t table = 2 * (span + static_cast<std::size_t>(kSeriesPad)) + 1;
-  const double* term0 = pulse.terms + span + static_cast<std::size_t>(kSeriesPad);  // at m = 0
-  const double* term1 = term0 + table;
-  const double* term2 = term1 + table;
-  const auto a2 = hn::Set(d, pulse.a2);
-  const auto step = hn::Set(d, static_cast<double>(lanes));
-  const auto reach = hn::Set(d, static_cast<double>(span));
-  const auto iota = hn::Iota(d, 0.0);
-  HWY_ALIGN double signs[kSeriesPad];
-  for (std::size_t i = 0; i < std::size(signs); ++i) signs[i] = (i & 1) ? -1.0 : 1.0;
-  const auto alternate = hn::Load(d, signs);  // (-1)^lane
-  // Transitions a block at a time, so their sines and cosines are vectors too.
+  const SeriesTables series(pulse);
   constexpr std::size_t kBlock = 64;
-  HWY_ALIGN double where[kBlock];
-  HWY_ALIGN double sign_of[kBlock];
-  HWY_ALIGN double delta_of[kBlock];
-  HWY_ALIGN double even_cos_of[kBlock];
-  HWY_ALIGN double even_sin_of[kBlock];
-  const double cos_scale = pulse.a2 * pulse.tail;
-  const double sin_scale = pulse.a * pulse.tail;
+  Transition block[kBlock];
   std::uint8_t previous = 0;
   std::size_t k = 0;
   while (k < transitions_end) {
-    std::size_t count = 0;
-    for (; k < transitions_end && count < kBlock; ++k) {
-      const std::uint8_t bit = written[k];
-      if (bit == previous) continue;
-      previous = bit;
-      where[count] = static_cast<double>(k);
-      sign_of[count] = bit ? 1.0 : -1.0;
-      delta_of[count] = jitter * jitter_normals.Next();
-      ++count;
-    }
-    std::fill(delta_of + count, delta_of + kBlock, 0.0);
-    // cos(pi (m - Delta)) = (-1)^m cos(pi Delta), sin(pi (m - Delta)) = -(-1)^m sin(pi Delta).
-    for (std::size_t j = 0; j < kBlock; j += lanes) {
-      hn::Vec<D> sine, cosine;
-      SinCosPiVector(hn::Load(d, delta_of + j), sine, cosine);
-      hn::Store(hn::Mul(hn::Set(d, cos_scale), cosine), d, even_cos_of + j);
-      hn::Store(hn::Mul(hn::Set(d, sin_scale), sine), d, even_sin_of + j);
-    }
+    const std::size_t count =
+        NextTransitions(pulse, jitter, written, transitions_end, k, previous, jitter_normals, block, kBlock);
     for (std::size_t j = 0; j < count; ++j) {
-      const auto at_bit = static_cast<std::size_t>(where[j]);
-      const double b = sign_of[j];
-      const double delta = delta_of[j];
-      const bool all_exact = std::abs(delta) > kSeriesJitter;
-      const std::size_t start = at_bit < span ? 0 : (at_bit - span) / lanes * lanes;
-      if (plain_only || at_bit < span || start + vectors * lanes > samples) {
-        // Near the block's edges, only the samples inside it; each sample as its vector lane computes it.
-        const std::size_t first = at_bit < span ? 0 : at_bit - span;
-        const std::size_t last = std::min(at_bit + span, samples - 1);
-        for (std::size_t n = first; n <= last; ++n) {
-          const auto m = static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(at_bit);
-          const double sign = (m & 1) ? -1.0 : 1.0;
-          const double u = static_cast<double>(m) - delta;
-          const double shape = b * (pulse.a2 - sign * (even_sin_of[j] * u + even_cos_of[j]));
-          if (all_exact || std::abs(m) <= kExactOffsets) {
-            out[n] += shape / (u * u + pulse.a2);
-          } else {
-            const double reciprocal = (term2[m] * delta + term1[m]) * delta + term0[m];
-            out[n] += shape * reciprocal;
-          }
-        }
-        continue;
-      }
-      // b p = (b a^2 - (-1)^m b (even_cos + even_sin u)) R(u) for m = n - k, u = m - Delta; (-1)^m is
-      // (-1)^lane times (-1)^(start - k), the latter folded into the constants. Sign changes round alike, so
-      // each lane is the plain loop's sample to the bit, whatever the number of lanes.
-      const double fold = ((at_bit - start) & 1) ? -b : b;
-      const auto num = hn::Set(d, b * pulse.a2);
-      // (-1)^lane goes into the constants too: a sign change rounds alike before or after the sum.
-      const auto even_cos = hn::Mul(alternate, hn::Set(d, fold * even_cos_of[j]));
-      const auto even_sin = hn::Mul(alternate, hn::Set(d, fold * even_sin_of[j]));
-      const auto delta_v = hn::Set(d, delta);
-      const auto shape = [&](hn::Vec<D> u) { return hn::Sub(num, hn::Add(hn::Mul(even_sin, u), even_cos)); };
-      const auto exact = [&](hn::Vec<D> u) { return hn::Div(shape(u), hn::Add(hn::Mul(u, u), a2)); };
-      // Lane 0 of the window's vector i is at offset m0 + i lanes; m is exact, u = m - Delta rounded once.
-      const auto m0 = static_cast<std::ptrdiff_t>(start) - static_cast<std::ptrdiff_t>(at_bit);
-      auto m = hn::Add(iota, hn::Set(d, static_cast<double>(m0)));
-      double* at = out.data() + start;
-      if (all_exact) {
-        // The window's first and last vectors reach past the span.
-        for (std::size_t i = 0; i < vectors; ++i, m = hn::Add(m, step)) {
-          const auto within = hn::Le(hn::Abs(m), reach);
-          const auto value = hn::IfThenElseZero(within, exact(hn::Sub(m, delta_v)));
-          hn::StoreU(hn::Add(hn::LoadU(d, at + i * lanes), value), d, at + i * lanes);
-        }
-        continue;
-      }
-      // The series' tables are zero past the span, which cuts the window's ends.
-      const auto lanes_signed = static_cast<std::ptrdiff_t>(lanes);
-      const auto series = [&](std::size_t i, hn::Vec<D> u) {
-        const std::ptrdiff_t first = m0 + static_cast<std::ptrdiff_t>(i) * lanes_signed;
-        auto reciprocal = hn::Add(hn::Mul(hn::LoadU(d, term2 + first), delta_v), hn::LoadU(d, term1 + first));
-        reciprocal = hn::Add(hn::Mul(reciprocal, delta_v), hn::LoadU(d, term0 + first));
-        return hn::Mul(shape(u), reciprocal);
-      };
-      // Vectors with every lane within kExactOffsets of the transition are exact; those with some lanes
-      // within take, lane by lane, the exact value there and the series elsewhere.
-      const auto exact_from = static_cast<std::size_t>((-m0 - kExactOffsets) / lanes_signed);
-      const auto exact_to = static_cast<std::size_t>((kExactOffsets - m0) / lanes_signed);
-      const auto near = hn::Set(d, static_cast<double>(kExactOffsets));
-      const auto add = [&](std::size_t i, hn::Vec<D> value) {
-        hn::StoreU(hn::Add(hn::LoadU(d, at + i * lanes), value), d, at + i * lanes);
-      };
-      const auto mixed = [&](std::size_t i, hn::Vec<D> m) {
-        const auto u = hn::Sub(m, delta_v);
-        add(i, hn::IfThenElse(hn::Le(hn::Abs(m), near), exact(u), series(i, u)));
-      };
-      std::size_t i = 0;
-      for (; i < exact_from; ++i, m = hn::Add(m, step)) add(i, series(i, hn::Sub(m, delta_v)));
-      mixed(i, m);
-      for (++i, m = hn::Add(m, step); i < exact_to; ++i, m = hn::Add(m, step))
-        add(i, exact(hn::Sub(m, delta_v)));
-      mixed(i, m);
-      for (++i, m = hn::Add(m, step); i < vectors; ++i, m = hn::Add(m, step))
-        add(i, series(i, hn::Sub(m, delta_v)));
+      const Transition& t = block[j];
+      const std::size_t start = t.at < span ? 0 : (t.at - span) / lanes * lanes;
+      if (plain_only || t.at < span || start + vectors * lanes > out.size())
+        AddSpanPlain(pulse, series, t, out);
+      else
+        AddSpanVectors(pulse, series, t, start, vectors, out.data() + start);
     }
   }
 }
