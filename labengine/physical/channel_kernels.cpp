@@ -220,8 +220,7 @@ void AddJitteredTransitions(const JitteredPulse& pulse, double jitter, std::span
   const D d;
   const std::size_t lanes = hn::Lanes(d);
   const auto span = static_cast<std::size_t>(pulse.span);
-  if (lanes > static_cast<std::size_t>(kSeriesPad) ||
-      span < static_cast<std::size_t>(kExactOffsets + kSeriesPad))
+  if (lanes > static_cast<std::size_t>(kSeriesPad) || pulse.span < kExactOffsets + kSeriesPad)
     throw std::logic_error("AddJitteredTransitions: span or lanes out of its range");
   if (out.empty()) return;
   // With an odd number of lanes (-1)^m does not repeat from vector to vector: the plain loop only.
