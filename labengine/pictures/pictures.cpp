@@ -5,10 +5,12 @@
 #include <complex>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "labengine/errors.h"
 #include "labengine/model/noise.h"
 #include "labengine/physical/chain.h"
+#include "labengine/physical/channel_kernels.h"
 #include "labengine/random/random.h"
 
 namespace vorlund::lab {
@@ -28,59 +30,35 @@ namespace {
 
 // Band-limits two sample sequences of one length at once. At tau = c + phi, sin(pi tau) = (-1)^c sin(pi phi)
 // and (-1)^j = (-1)^c (-1)^(j - c), so a point is sin(pi phi) / pi times sum_d s_{c+d} (-1)^d / (phi - d):
-// one kernel per phase, tabulated once, and no division or sine per point. Eight partial sums per sequence
-// keep the vector units busy. `second` may be empty.
+// for each phase one FIR over the samples, in the equalizer's SIMD code, without a division or a sine per
+// point. `second` may be empty.
 void BandLimit(std::span<const double> first, std::span<const double> second, int points_per_bit,
                std::size_t reach_bits, std::vector<double>& first_wave, std::vector<double>& second_wave) {
   if (points_per_bit < 1) throw InputError("a waveform needs at least one point per bit");
   const auto per_bit = static_cast<std::size_t>(points_per_bit);
-  const bool both = !second.empty();
   const std::size_t samples = first.size();
-  first_wave.assign(samples * per_bit, 0.0);
-  second_wave.assign(both ? first_wave.size() : 0, 0.0);
   const std::size_t reach = std::min(reach_bits, samples);
-  const std::size_t width = 2 * reach + 1;
-  std::vector<double> kernel(width);
-  constexpr std::size_t kPartial = 8;
-  for (std::size_t phase = 1; phase < per_bit; ++phase) {
-    const double phi = static_cast<double>(phase) / points_per_bit;
-    for (std::size_t i = 0; i < width; ++i) {
-      const double d = static_cast<double>(i) - static_cast<double>(reach);
-      kernel[i] = ((i + reach) % 2 == 0 ? 1.0 : -1.0) / (phi - d);
-    }
-    const double scale = std::sin(std::numbers::pi * phi) / std::numbers::pi;
-    for (std::size_t centre = 0; centre < samples; ++centre) {
-      const std::size_t from = centre > reach ? centre - reach : 0;
-      const std::size_t to = std::min(samples, centre + reach + 1);
-      const double* k = kernel.data() + (from + reach - centre);
-      const std::size_t count = to - from;
-      double sums[kPartial] = {};
-      double second_sums[kPartial] = {};
-      std::size_t i = 0;
-      for (; i + kPartial <= count; i += kPartial)
-        for (std::size_t lane = 0; lane < kPartial; ++lane)
-          sums[lane] += first[from + i + lane] * k[i + lane];
-      if (both)
-        for (i = 0; i + kPartial <= count; i += kPartial)
-          for (std::size_t lane = 0; lane < kPartial; ++lane)
-            second_sums[lane] += second[from + i + lane] * k[i + lane];
-      for (std::size_t j = i; j < count; ++j) {
-        sums[0] += first[from + j] * k[j];
-        if (both) second_sums[0] += second[from + j] * k[j];
+  first_wave.assign(samples * per_bit, 0.0);
+  second_wave.assign(second.empty() ? 0 : first_wave.size(), 0.0);
+  // Tap i weighs sample c + reach - i; zeros past the end stand for the samples that are not there.
+  std::vector<double> taps(2 * reach + 1);
+  std::vector<double> padded(samples + reach, 0.0);
+  std::vector<double> sums(samples);
+  for (auto [in, wave] : {std::pair{first, &first_wave}, std::pair{second, &second_wave}}) {
+    if (in.empty()) continue;
+    std::copy(in.begin(), in.end(), padded.begin());
+    for (std::size_t centre = 0; centre < samples; ++centre) (*wave)[centre * per_bit] = in[centre];
+    for (std::size_t phase = 1; phase < per_bit; ++phase) {
+      const double phi = static_cast<double>(phase) / points_per_bit;
+      for (std::size_t i = 0; i < taps.size(); ++i) {
+        const double d = static_cast<double>(reach) - static_cast<double>(i);
+        taps[i] = (i % 2 == 0 ? 1.0 : -1.0) * (reach % 2 == 0 ? 1.0 : -1.0) / (phi - d);
       }
-      double sum = 0.0;
-      double second_sum = 0.0;
-      for (std::size_t lane = 0; lane < kPartial; ++lane) {
-        sum += sums[lane];
-        second_sum += second_sums[lane];
-      }
-      first_wave[centre * per_bit + phase] = scale * sum;
-      if (both) second_wave[centre * per_bit + phase] = scale * second_sum;
+      Equalize(taps, padded, reach, sums);
+      const double scale = std::sin(std::numbers::pi * phi) / std::numbers::pi;
+      for (std::size_t centre = 0; centre < samples; ++centre)
+        (*wave)[centre * per_bit + phase] = scale * sums[centre];
     }
-  }
-  for (std::size_t centre = 0; centre < samples; ++centre) {
-    first_wave[centre * per_bit] = first[centre];
-    if (both) second_wave[centre * per_bit] = second[centre];
   }
 }
 
