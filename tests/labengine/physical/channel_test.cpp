@@ -28,7 +28,8 @@ TEST(PhysicalChannelTest, WithoutJitterOrNoiseTheSamplesAreTheTransitionsPulses)
   const auto q = channel.SymbolResponse();
   for (const std::size_t written_bits : {std::size_t{250}, std::size_t{332}, std::size_t{400}}) {
     SCOPED_TRACE(written_bits);
-    const auto written = Bits(written_bits, 3);
+    auto written = Bits(written_bits, 3);
+    written.back() = 1;  // a level that must hold, not fall back to zero, past a short block
     std::vector<double> received(300);
     channel.Readback(written, 1, 0, received);
     const auto level = [&](std::int64_t k) {
