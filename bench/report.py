@@ -51,7 +51,7 @@ ENGINE_FIGURES = [
     # Goal: the Lorentzian chain at most 3 times the ideal one's time.
     ("Lorentzian chain per data bit (jitter, 21 taps, EPR4) against the ideal EPR4 chain",
      "BM_LorentzianEpr4Chunks", "BM_IdealEpr4Chunks", "per item", 1 / 3),
-    ("the same without jitter (the command line's default)", "BM_LorentzianEpr4ChunksNoJitter",
+    ("the same per data bit without jitter (the command line's default)", "BM_LorentzianEpr4ChunksNoJitter",
      "BM_IdealEpr4Chunks", "per item", 1 / 3),
 ]
 
