@@ -17,16 +17,17 @@
 #include <functional>
 #include <thread>
 
+#include "labengine/lab/lab_model.h"
 #include "labwindow/eye_view.h"
-#include "labwindow/lab_model.h"
 #include "labwindow/lab_window.h"
 #include "labwindow/lab_worker.h"
 #include "labwindow/readback_view.h"
 
 namespace {
 
-using vorlund::labwindow::LabModel;
-using vorlund::labwindow::LabSettings;
+using vorlund::lab::LabModel;
+using vorlund::lab::LabSettings;
+using vorlund::labwindow::MakeFrame;
 
 // Two neighbouring slider positions, so every iteration is a real change.
 LabSettings Step(const LabSettings& settings) {
@@ -50,7 +51,7 @@ BENCHMARK(BM_LabSnrStep)->Unit(benchmark::kMillisecond);
 void BM_LabSnrStepLorentzian(benchmark::State& state) {
   LabModel model;
   LabSettings settings = model.settings();
-  settings.channel = vorlund::labwindow::LabChannel::kLorentzian;
+  settings.channel = vorlund::lab::LabChannel::kLorentzian;
   model.setSettings(settings);
   for (auto _ : state) {
     model.setSettings(Step(model.settings()));

@@ -22,10 +22,10 @@
 #include <exception>
 
 #include "labengine/errors.h"
+#include "labengine/lab/lab_model.h"
 #include "labengine/pictures/density_explorer.h"
 #include "labengine/results/results.h"
 #include "labwindow/explorer_view.h"
-#include "labwindow/lab_model.h"
 #include "labwindow/sweep_runner.h"
 
 namespace vorlund::labwindow {
@@ -127,9 +127,9 @@ QWidget* DensityBerPanel::buildControls() {
   for (QDoubleSpinBox* box : {from_, to_, step_}) {
     box->setDecimals(2);
     box->setSingleStep(0.05);
-    box->setRange(kMinDensity, kMaxDensity);
+    box->setRange(lab::kLabMinDensity, lab::kLabMaxDensity);
   }
-  step_->setRange(0.05, kMaxDensity - kMinDensity);
+  step_->setRange(0.05, lab::kLabMaxDensity - lab::kLabMinDensity);
   from_->setValue(kFirstDensity);
   to_->setValue(kLastDensity);
   step_->setValue(kDensityGridStep);
@@ -178,8 +178,8 @@ QWidget* DensityBerPanel::buildControls() {
 }
 
 lab::DensityBerParameters DensityBerPanel::parameters() const {
-  const LabSettings& settings = view_->settings();
-  const lab::DensityExplorerParameters head = ExplorerParameters(settings);
+  const lab::LabSettings& settings = view_->settings();
+  const lab::DensityExplorerParameters head = lab::ExplorerParameters(settings);
   return {.user_densities =
               lab::DensityGrid(from_->value(), std::max(to_->value(), from_->value()), step_->value()),
           .targets = head.targets,

@@ -94,9 +94,10 @@ PlotFrame DensityBerView::plotFrame() const {
   const QFontMetricsF metrics(font());
   const double line = metrics.height();
   // Title and legend, then the band of verdicts above the plot; the notes under it.
-  return PlotFrame(QRectF(rect()).adjusted(0, line * 4.4, 0, -notesHeight()), metrics,
-                   Axis{kMinDensity, kMaxDensity, false, tr("user density Du = PW50 / T (rate 1)")},
-                   Axis{floor(), 1.0, true, tr("bit error rate")});
+  return PlotFrame(
+      QRectF(rect()).adjusted(0, line * 4.4, 0, -notesHeight()), metrics,
+      Axis{lab::kLabMinDensity, lab::kLabMaxDensity, false, tr("user density Du = PW50 / T (rate 1)")},
+      Axis{floor(), 1.0, true, tr("bit error rate")});
 }
 
 QRectF DensityBerView::band() const {
@@ -201,9 +202,9 @@ void DensityBerView::frameChanged() {
   emit settingsChanged();
 }
 
-bool DensityBerView::showsChange(const LabPictures& before, const LabPictures& after) const {
-  const LabSettings& a = before.settings;
-  const LabSettings& b = after.settings;
+bool DensityBerView::showsChange(const lab::LabPictures& before, const lab::LabPictures& after) const {
+  const lab::LabSettings& a = before.settings;
+  const lab::LabSettings& b = after.settings;
   return a.density != b.density || a.jitter != b.jitter || a.equalizer_taps != b.equalizer_taps ||
          a.seed != b.seed;
 }
@@ -218,7 +219,7 @@ void DensityBerView::paintEvent(QPaintEvent*) {
   frame.drawGrid(painter, palette().color(QPalette::Mid), text);
 
   painter.setPen(text);
-  const lab::DensityExplorerParameters head = ExplorerParameters(pictures().settings);
+  const lab::DensityExplorerParameters head = lab::ExplorerParameters(pictures().settings);
   const auto& shown = chart_.parameters;
   QString title = tr("BER, Viterbi; head SNR %1 dB, σj = %2 T, %3 taps")
                       .arg(shown ? shown->head_snr_db : head.head_snr_db, 0, 'g', 3)

@@ -40,7 +40,7 @@ class DensityBerView : public PictureView {
 
   QSize sizeHint() const override { return {640, 400}; }
   QSize minimumSizeHint() const override { return {360, 240}; }
-  const LabSettings& settings() const { return pictures().settings; }
+  const lab::LabSettings& settings() const { return pictures().settings; }
 
   // What painting uses: the band, and where target t's point at density i is drawn (its BER, or for a
   // point without errors its bound's upper end).
@@ -57,7 +57,7 @@ class DensityBerView : public PictureView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void frameChanged() override;
-  bool showsChange(const LabPictures& before, const LabPictures& after) const override;
+  bool showsChange(const lab::LabPictures& before, const lab::LabPictures& after) const override;
 
  private:
   PlotFrame plotFrame() const;

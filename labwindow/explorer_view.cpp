@@ -45,9 +45,10 @@ PlotFrame ExplorerView::plotFrame() const {
   }
   const double pad = std::max(0.5, (high - low) * 0.05);
   // Title and legend, then the band of winners above the plot.
-  return PlotFrame(QRectF(rect()).adjusted(0, line * 4.4, 0, 0), metrics,
-                   Axis{kMinDensity, kMaxDensity, false, tr("user density Du = PW50 / T (rate 1)")},
-                   Axis{std::floor(low - pad), std::ceil(high + pad), false, tr("FoM (dB)")});
+  return PlotFrame(
+      QRectF(rect()).adjusted(0, line * 4.4, 0, 0), metrics,
+      Axis{lab::kLabMinDensity, lab::kLabMaxDensity, false, tr("user density Du = PW50 / T (rate 1)")},
+      Axis{std::floor(low - pad), std::ceil(high + pad), false, tr("FoM (dB)")});
 }
 
 QRectF ExplorerView::band() const {
@@ -92,7 +93,7 @@ void ExplorerView::frameChanged() {
 void ExplorerView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const LabPictures& p = pictures();
+  const lab::LabPictures& p = pictures();
   const QFontMetricsF metrics(font());
   const double line = metrics.height();
   const QColor text = palette().color(QPalette::Text);
@@ -101,7 +102,7 @@ void ExplorerView::paintEvent(QPaintEvent*) {
 
   painter.setPen(text);
   const auto& explorer = p.explorer;
-  const lab::DensityExplorerParameters wanted = ExplorerParameters(p.settings);
+  const lab::DensityExplorerParameters wanted = lab::ExplorerParameters(p.settings);
   const lab::DensityExplorerParameters& shown = explorer ? explorer->parameters : wanted;
   QString title = tr("FoM = 10 log10(d²min / 4 MSE); head SNR %1 dB, jitter σj = %2 T, %3 taps")
                       .arg(shown.head_snr_db, 0, 'g', 3)

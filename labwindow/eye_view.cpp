@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "labengine/lab/lab_model.h"
 #include "labengine/pictures/eye_density.h"
-#include "labwindow/lab_model.h"
 #include "labwindow/plot_frame.h"
 #include "labwindow/title_lines.h"
 
@@ -69,7 +69,7 @@ EyeView::EyeView(LabFrame frame, QWidget* parent) : PictureView(std::move(frame)
 
 void EyeView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const LabPictures& p = pictures();
+  const lab::LabPictures& p = pictures();
   const lab::EyeDensity& eye = p.eye;
   const QFontMetricsF metrics(font());
   const double line = metrics.height();
@@ -124,7 +124,7 @@ void EyeView::drawScale(QPainter& painter, const QRectF& bar, std::uint32_t most
 }
 
 void EyeView::drawMarks(QPainter& painter, const PlotFrame& frame) const {
-  const LabPictures& p = pictures();
+  const lab::LabPictures& p = pictures();
   const QColor text = palette().color(QPalette::Text);
   frame.drawGridLines(painter, QColor(255, 255, 255, 40), text);
   painter.setRenderHint(QPainter::Antialiasing);

@@ -35,8 +35,8 @@ class EyeView : public PictureView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   // The head's settings and the density explorer are shown elsewhere.
-  bool showsChange(const LabPictures& before, const LabPictures& after) const override {
-    return BlockChanged(before.settings, after.settings);
+  bool showsChange(const lab::LabPictures& before, const lab::LabPictures& after) const override {
+    return lab::BlockChanged(before.settings, after.settings);
   }
 
  private:

@@ -327,7 +327,7 @@ void HeadView::drawLearning(QPainter& painter, const QRectF& area) const {
 }
 
 void HeadView::drawSummary(QPainter& painter, const QRectF& area) const {
-  const LabPictures& p = pictures();
+  const lab::LabPictures& p = pictures();
   const lab::Design& design = p.head.design;
   QStringList target;
   for (double g : design.target) target << QString::number(g, 'f', 3);
@@ -340,7 +340,7 @@ void HeadView::drawSummary(QPainter& painter, const QRectF& area) const {
     lines << tr("Lorentzian channel, PW50 = %1 T, jitter σj = %2 T, head SNR %3 dB%4")
                  .arg(p.settings.density, 0, 'g', 3)
                  .arg(p.settings.jitter, 0, 'g', 3)
-                 .arg(HeadChannel(p.settings).head_snr_db, 0, 'g', 3)
+                 .arg(lab::HeadChannel(p.settings).head_snr_db, 0, 'g', 3)
                  .arg(definition(0));
     lines << tr("target %1 = [%2], delay %3")
                  .arg(QString::fromStdString(p.settings.head_target), target.join(", "))

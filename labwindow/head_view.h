@@ -34,8 +34,8 @@ class HeadView : public PictureView {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  bool showsChange(const LabPictures& before, const LabPictures& after) const override {
-    return before.head_pending != after.head_pending || HeadChanged(before.settings, after.settings);
+  bool showsChange(const lab::LabPictures& before, const lab::LabPictures& after) const override {
+    return before.head_pending != after.head_pending || lab::HeadChanged(before.settings, after.settings);
   }
 
  private:

@@ -121,7 +121,7 @@ LabWindow::LabWindow(QWidget* parent) : QWidget(parent, Qt::Window), worker_(new
 
 LabWindow::~LabWindow() = default;
 
-const LabSettings& LabWindow::settings() const {
+const lab::LabSettings& LabWindow::settings() const {
   return worker_->requested();
 }
 
@@ -159,8 +159,8 @@ QWidget* LabWindow::buildControls() {
 
 void LabWindow::addTargetRows(QWidget* panel, QFormLayout* form) {
   channel_ = new QComboBox(panel);
-  channel_->addItem(tr("Ideal"), static_cast<int>(LabChannel::kIdeal));
-  channel_->addItem(tr("Lorentzian head"), static_cast<int>(LabChannel::kLorentzian));
+  channel_->addItem(tr("Ideal"), static_cast<int>(lab::LabChannel::kIdeal));
+  channel_->addItem(tr("Lorentzian head"), static_cast<int>(lab::LabChannel::kLorentzian));
   channel_->setAccessibleName(tr("Channel"));
   channel_->setToolTip(
       tr("Ideal: the target's samples with white noise. Lorentzian head: the head view's density, jitter, "
@@ -247,7 +247,7 @@ void LabWindow::addBlockRows(QWidget* panel, QFormLayout* form) {
   seed_->setRange(0, INT_MAX);
   seed_->setAccessibleName(tr("Seed"));
   auto* block_bits = new BoundedSpinBox(panel);
-  block_bits->setRange(kMinBlockBits, lab::kMaxTrellisBits);
+  block_bits->setRange(lab::kMinBlockBits, lab::kMaxTrellisBits);
   block_bits->setSuffix(tr(" bits"));
   block_bits->setAccessibleName(tr("Block length"));
   // "100" passes through "10" on its way: only the finished number counts.
@@ -257,8 +257,9 @@ void LabWindow::addBlockRows(QWidget* panel, QFormLayout* form) {
   // the message is reached through a guard, never through the window.
   block_bits->on_checked = [message = QPointer<QLabel>(block_message_)](bool outside) {
     if (!message) return;
-    message->setText(outside ? tr("A block holds %1 to %2 bits.").arg(kMinBlockBits).arg(lab::kMaxTrellisBits)
-                             : QString());
+    message->setText(
+        outside ? tr("A block holds %1 to %2 bits.").arg(lab::kMinBlockBits).arg(lab::kMaxTrellisBits)
+                : QString());
   };
   block_bits_ = block_bits;
   run_label_ = new QLabel(panel);
@@ -280,34 +281,34 @@ void LabWindow::addBlockRows(QWidget* panel, QFormLayout* form) {
 void LabWindow::connectControls() {
   const auto change = [this](auto edit) {
     return [this, edit](auto value) {
-      LabSettings wish = wish_;
+      lab::LabSettings wish = wish_;
       edit(wish, value);
       choose(wish);
     };
   };
-  connect(channel_, &QComboBox::currentIndexChanged, this, change([this](LabSettings& s, int) {
-            s.channel = static_cast<LabChannel>(channel_->currentData().toInt());
+  connect(channel_, &QComboBox::currentIndexChanged, this, change([this](lab::LabSettings& s, int) {
+            s.channel = static_cast<lab::LabChannel>(channel_->currentData().toInt());
           }));
   connect(target_, &QComboBox::currentIndexChanged, this, &LabWindow::onTargetChosen);
   connect(custom_, &QLineEdit::editingFinished, this, &LabWindow::onCustomTarget);
-  connect(precoder_, &QComboBox::currentIndexChanged, this, change([this](LabSettings& s, int) {
+  connect(precoder_, &QComboBox::currentIndexChanged, this, change([this](lab::LabSettings& s, int) {
             s.precoder = static_cast<lab::Precoder>(precoder_->currentData().toInt());
           }));
-  connect(snr_definition_, &QComboBox::currentIndexChanged, this, change([this](LabSettings& s, int) {
+  connect(snr_definition_, &QComboBox::currentIndexChanged, this, change([this](lab::LabSettings& s, int) {
             s.snr_definition = static_cast<lab::SnrDefinition>(snr_definition_->currentData().toInt());
           }));
   connect(snr_slider_, &QSlider::valueChanged, this,
-          change([](LabSettings& s, int tenths) { s.snr_db = tenths / 10.0; }));
-  connect(snr_box_, &QDoubleSpinBox::valueChanged, this, change([](LabSettings& s, double db) {
+          change([](lab::LabSettings& s, int tenths) { s.snr_db = tenths / 10.0; }));
+  connect(snr_box_, &QDoubleSpinBox::valueChanged, this, change([](lab::LabSettings& s, double db) {
             s.snr_db = static_cast<double>(std::lround(db * 10.0)) / 10.0;
           }));
-  connect(detector_, &QComboBox::currentIndexChanged, this, change([this](LabSettings& s, int) {
+  connect(detector_, &QComboBox::currentIndexChanged, this, change([this](lab::LabSettings& s, int) {
             s.detector = static_cast<lab::DetectorKind>(detector_->currentData().toInt());
           }));
   connect(seed_, &QSpinBox::valueChanged, this,
-          change([](LabSettings& s, int seed) { s.seed = static_cast<std::uint64_t>(seed); }));
+          change([](lab::LabSettings& s, int seed) { s.seed = static_cast<std::uint64_t>(seed); }));
   connect(block_bits_, &QSpinBox::valueChanged, this,
-          change([](LabSettings& s, int bits) { s.block_bits = bits; }));
+          change([](lab::LabSettings& s, int bits) { s.block_bits = bits; }));
   connect(all_views_, &QCheckBox::toggled, this, &LabWindow::setAllViews);
 }
 
@@ -407,8 +408,8 @@ LabWindow::Page LabWindow::makeSpectrum() {
 void LabWindow::addHeadRow(QWidget* page, QGridLayout* row, int per_line, const QString& prefix,
                            bool with_target) {
   auto* density = new QDoubleSpinBox(page);
-  density->setRange(kMinDensity, kMaxDensity);
-  density->setSingleStep(kDensityStep);
+  density->setRange(lab::kLabMinDensity, lab::kLabMaxDensity);
+  density->setSingleStep(lab::kLabDensityStep);
   density->setDecimals(2);
   density->setAccessibleName(prefix + tr("Density"));
   density->setToolTip(tr("PW50 / T, the head's pulse width at half height in bit periods"));
@@ -424,7 +425,7 @@ void LabWindow::addHeadRow(QWidget* page, QGridLayout* row, int per_line, const 
   QDoubleSpinBox* lms_step = nullptr;
   if (with_target) {
     lms_step = new QDoubleSpinBox(page);
-    lms_step->setRange(kMinLmsStep, kMaxLmsStep);
+    lms_step->setRange(lab::kMinLmsStep, lab::kMaxLmsStep);
     lms_step->setDecimals(4);
     lms_step->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
     lms_step->setAccessibleName(prefix + tr("LMS step"));
@@ -449,19 +450,20 @@ void LabWindow::addHeadRow(QWidget* page, QGridLayout* row, int per_line, const 
   add(tr("Ta&ps"), taps);
   const auto change = [this](auto edit) {
     return [this, edit](auto value) {
-      LabSettings wish = wish_;
+      lab::LabSettings wish = wish_;
       edit(wish, value);
       choose(wish);
     };
   };
   connect(density, &QDoubleSpinBox::valueChanged, this,
-          change([](LabSettings& s, double v) { s.density = v; }));
+          change([](lab::LabSettings& s, double v) { s.density = v; }));
   connect(jitter, &QDoubleSpinBox::valueChanged, this,
-          change([](LabSettings& s, double v) { s.jitter = v; }));
-  connect(taps, &QSpinBox::valueChanged, this, change([](LabSettings& s, int v) { s.equalizer_taps = v; }));
+          change([](lab::LabSettings& s, double v) { s.jitter = v; }));
+  connect(taps, &QSpinBox::valueChanged, this,
+          change([](lab::LabSettings& s, int v) { s.equalizer_taps = v; }));
   if (!with_target) return;
   auto* target = new QComboBox(page);
-  for (const char* name : kHeadTargets)
+  for (const char* name : lab::kHeadTargets)
     target->addItem(
         QString::fromLatin1(name).toUpper().replace(QStringLiteral("GPR"), QStringLiteral("GPR ")),
         QString::fromLatin1(name));
@@ -472,8 +474,8 @@ void LabWindow::addHeadRow(QWidget* page, QGridLayout* row, int per_line, const 
   add(tr("Tar&get"), target);
   add(tr("&LMS μ"), lms_step);
   connect(lms_step, &QDoubleSpinBox::valueChanged, this,
-          change([](LabSettings& s, double v) { s.lms_step = v; }));
-  connect(target, &QComboBox::currentIndexChanged, this, change([target](LabSettings& s, int) {
+          change([](lab::LabSettings& s, double v) { s.lms_step = v; }));
+  connect(target, &QComboBox::currentIndexChanged, this, change([target](lab::LabSettings& s, int) {
             s.head_target = target->currentData().toString().toStdString();
           }));
 }
@@ -557,7 +559,7 @@ void LabWindow::showView(int index) {
 }
 
 void LabWindow::setRun(int run) {
-  LabSettings wish = wish_;
+  lab::LabSettings wish = wish_;
   wish.run = std::max(run, 1);
   choose(wish);
 }
@@ -575,7 +577,7 @@ void LabWindow::onTargetChosen(int index) {
     return;
   }
   target_message_->clear();
-  LabSettings wish = wish_;
+  lab::LabSettings wish = wish_;
   wish.target = lab::BuiltInTargets()[static_cast<std::size_t>(index)];
   choose(wish);
 }
@@ -585,7 +587,7 @@ void LabWindow::onCustomTarget() {
   try {
     lab::Target target = lab::ParseTarget(custom_->text().toStdString());
     target_message_->clear();
-    LabSettings wish = wish_;
+    lab::LabSettings wish = wish_;
     wish.target = std::move(target);
     choose(wish);
   } catch (const lab::InputError& error) {
@@ -594,9 +596,9 @@ void LabWindow::onCustomTarget() {
   }
 }
 
-void LabWindow::choose(const LabSettings& wish) {
+void LabWindow::choose(const lab::LabSettings& wish) {
   wish_ = wish;
-  LabSettings runs = wish;
+  lab::LabSettings runs = wish;
   if (lab::PrecoderRefusal(wish.target, wish.precoder)) runs.precoder = lab::Precoder::kOff;
   if (!ThresholdFits(runs.target, runs.precoder)) runs.detector = lab::DetectorKind::kViterbi;
   if (!(runs == worker_->requested())) worker_->request(runs);
@@ -604,10 +606,10 @@ void LabWindow::choose(const LabSettings& wish) {
 }
 
 // Every control shows the settings in force, without feeding back into choose().
-void LabWindow::showSettings(const LabSettings& settings) {
+void LabWindow::showSettings(const lab::LabSettings& settings) {
   const QSignalBlocker b0(channel_), b1(target_), b2(precoder_), b3(snr_slider_), b4(snr_box_), b5(detector_),
       b6(seed_), b7(block_bits_), b8(snr_definition_);
-  const bool head = settings.channel == LabChannel::kLorentzian;
+  const bool head = settings.channel == lab::LabChannel::kLorentzian;
   channel_->setCurrentIndex(channel_->findData(static_cast<int>(settings.channel)));
   // On the head's channel the equalizer's design sets the target, its precoder and the detector.
   for (QWidget* control : std::initializer_list<QWidget*>{target_, precoder_, snr_definition_, detector_})
@@ -672,14 +674,14 @@ void LabWindow::showSettings(const LabSettings& settings) {
 
 // On the head's channel the Target box names the designed target, once the worker has designed it.
 void LabWindow::showSimulatedTarget() {
-  const LabSettings& wanted = worker_->requested();
-  if (wanted.channel != LabChannel::kLorentzian) return;
+  const lab::LabSettings& wanted = worker_->requested();
+  if (wanted.channel != lab::LabChannel::kLorentzian) return;
   const QSignalBlocker blocker(target_);
-  const LabPictures& shown = *worker_->frame().pictures;
+  const lab::LabPictures& shown = *worker_->frame().pictures;
   const QString name = QString::fromStdString(wanted.head_target)
                            .toUpper()
                            .replace(QStringLiteral("GPR"), QStringLiteral("GPR "));
-  const bool designed = shown.chain && !HeadChanged(shown.settings, wanted);
+  const bool designed = shown.chain && !lab::HeadChanged(shown.settings, wanted);
   target_->setItemText(target_->count() - 1,
                        designed
                            ? tr("%1 designed  [%2]").arg(name, CoefficientsText(shown.target().coefficients))

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "labwindow/lab_model.h"
+#include "labengine/lab/lab_model.h"
 
 class QCheckBox;
 class QComboBox;
@@ -43,7 +43,7 @@ class LabWindow : public QWidget {
   int run() const { return settings().run; }
   void setRun(int run);
   // The settings in force: what the controls show and the worker was asked for last.
-  const LabSettings& settings() const;
+  const lab::LabSettings& settings() const;
   // The frame delivered last; every view shows it once caughtUp().
   const LabFrame& frame() const;
   // The worker has delivered the frame of settings() and every view has taken it.
@@ -94,15 +94,15 @@ class LabWindow : public QWidget {
   void showView(int index);
 
   // The user's choices stay as chosen; what runs drops what the target cannot have.
-  void choose(const LabSettings& wish);
-  void showSettings(const LabSettings& settings);
+  void choose(const lab::LabSettings& wish);
+  void showSettings(const lab::LabSettings& settings);
   void onTargetChosen(int index);
   void onCustomTarget();
   void onFrame();
   void handNextViews();
   void showSimulatedTarget();
 
-  LabSettings wish_;
+  lab::LabSettings wish_;
   LabWorker* worker_ = nullptr;
 
   QComboBox* channel_ = nullptr;

@@ -7,13 +7,13 @@
 
 namespace vorlund::labwindow {
 
-LabFrame MakeFrame(const LabModel& model) {
+LabFrame MakeFrame(const lab::LabModel& model) {
   return {model.pictures(), EyeImage(model.eye())};
 }
 
-LabWorker::LabWorker(const LabSettings& first, QObject* parent)
+LabWorker::LabWorker(const lab::LabSettings& first, QObject* parent)
     : QObject(parent),
-      model_(first, LabModel::Head::kLater),
+      model_(first, lab::LabModel::Head::kLater),
       frame_(MakeFrame(model_)),
       requested_(first),
       thread_() {
@@ -30,7 +30,7 @@ LabWorker::~LabWorker() {
   thread_.join();
 }
 
-void LabWorker::request(const LabSettings& settings) {
+void LabWorker::request(const lab::LabSettings& settings) {
   requested_ = settings;
   {
     const std::lock_guard lock(mutex_);
@@ -42,7 +42,7 @@ void LabWorker::request(const LabSettings& settings) {
 
 void LabWorker::run(const std::stop_token& stop) {
   while (true) {
-    LabSettings settings;
+    lab::LabSettings settings;
     {
       std::unique_lock lock(mutex_);
       if (!wake_.wait(lock, stop, [this] { return pending_.has_value(); })) return;

@@ -10,18 +10,18 @@
 #include <optional>
 #include <thread>
 
-#include "labwindow/lab_model.h"
+#include "labengine/lab/lab_model.h"
 
 namespace vorlund::labwindow {
 
 // One setting's pictures as the views take them: the engine's results and the eye's density already
 // coloured, so the GUI thread only paints.
 struct LabFrame {
-  std::shared_ptr<const LabPictures> pictures;
+  std::shared_ptr<const lab::LabPictures> pictures;
   QImage eye_image;
 };
 
-LabFrame MakeFrame(const LabModel& model);
+LabFrame MakeFrame(const lab::LabModel& model);
 
 // Computes the lab's pictures on a thread of its own. The latest request wins: a request arriving while
 // an older one is computed makes the older one give up at its next stage, and only finished frames are
@@ -33,14 +33,14 @@ class LabWorker : public QObject {
  public:
   // Computes the first frame at once but for its head picture, so the views never wait for something to
   // show; the head picture and then the density explorer follow from the worker's thread.
-  explicit LabWorker(const LabSettings& first, QObject* parent = nullptr);
+  explicit LabWorker(const lab::LabSettings& first, QObject* parent = nullptr);
   ~LabWorker() override;
 
-  void request(const LabSettings& settings);
+  void request(const lab::LabSettings& settings);
   // The frame delivered last.
   const LabFrame& frame() const { return frame_; }
   // The settings asked for last: frame() shows them once the worker has caught up.
-  const LabSettings& requested() const { return requested_; }
+  const lab::LabSettings& requested() const { return requested_; }
   bool caughtUp() const { return frame_.pictures->settings == requested_ && !frame_.pictures->head_pending; }
 
  signals:
@@ -52,13 +52,13 @@ class LabWorker : public QObject {
   void run(const std::stop_token& stop);
   void deliver(const LabFrame& finished);
 
-  LabModel model_;  // the worker thread's alone once it runs
+  lab::LabModel model_;  // the worker thread's alone once it runs
   LabFrame frame_;
-  LabSettings requested_;
+  lab::LabSettings requested_;
 
   std::mutex mutex_;
   std::condition_variable_any wake_;
-  std::optional<LabSettings> pending_;
+  std::optional<lab::LabSettings> pending_;
   std::atomic<bool> superseded_ = false;
   std::jthread thread_;  // last: it stops and joins before the members it uses go
 };

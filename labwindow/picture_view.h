@@ -19,12 +19,14 @@ class PictureView : public QWidget {
 
  protected:
   const LabFrame& frame() const { return frame_; }
-  const LabPictures& pictures() const { return *frame_.pictures; }
+  const lab::LabPictures& pictures() const { return *frame_.pictures; }
   // Called after a new frame is taken, before the repaint it asks for.
   virtual void frameChanged() {}
   // Whether the view shows anything different after the change; a view painting only part of the
   // pictures skips repainting every view at once for a change it does not show.
-  virtual bool showsChange(const LabPictures& /*before*/, const LabPictures& /*after*/) const { return true; }
+  virtual bool showsChange(const lab::LabPictures& /*before*/, const lab::LabPictures& /*after*/) const {
+    return true;
+  }
 
  private:
   LabFrame frame_;

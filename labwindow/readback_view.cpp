@@ -64,7 +64,7 @@ ReadbackView::ReadbackView(LabFrame frame, QWidget* parent) : PictureView(std::m
 }
 
 PlotFrame ReadbackView::plotFrame() const {
-  const LabPictures& p = pictures();
+  const lab::LabPictures& p = pictures();
   const QFontMetricsF metrics(font());
   const double line = metrics.height();
   const double span = static_cast<double>(p.block.data.size()) + p.target().memory();
@@ -102,7 +102,7 @@ void ReadbackView::paintEvent(QPaintEvent*) {
 }
 
 void ReadbackView::drawWaves(QPainter& painter, const PlotFrame& frame) {
-  const LabPictures& p = pictures();
+  const lab::LabPictures& p = pictures();
   const lab::ReadbackBlock& block = p.block;
   const int bits = static_cast<int>(block.data.size());
   const QColor text = palette().color(QPalette::Text);
@@ -143,7 +143,7 @@ void ReadbackView::drawWaves(QPainter& painter, const PlotFrame& frame) {
 }
 
 TitleLines ReadbackView::legend(double width) const {
-  const LabPictures& p = pictures();
+  const lab::LabPictures& p = pictures();
   const lab::ReadbackBlock& block = p.block;
   const QString wrong_counts =
       block.threshold_decisions.empty()
@@ -169,7 +169,7 @@ QString ReadbackView::rowCaption(int row) {
 
 // The rows, one cell per bit under its sampling instant.
 void ReadbackView::drawRows(QPainter& painter, const PlotFrame& frame, double top) const {
-  const LabPictures& p = pictures();
+  const lab::LabPictures& p = pictures();
   const lab::ReadbackBlock& block = p.block;
   const double line = QFontMetricsF(font()).height();
   const double row_height = line * kRowHeight;

@@ -27,8 +27,8 @@ class ReadbackView : public PictureView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   // The head's settings and the density explorer are shown elsewhere.
-  bool showsChange(const LabPictures& before, const LabPictures& after) const override {
-    return BlockChanged(before.settings, after.settings);
+  bool showsChange(const lab::LabPictures& before, const lab::LabPictures& after) const override {
+    return lab::BlockChanged(before.settings, after.settings);
   }
 
  private:

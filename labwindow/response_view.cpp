@@ -49,7 +49,7 @@ QString ResponseView::nullsText() const {
 void ResponseView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const LabPictures& p = pictures();
+  const lab::LabPictures& p = pictures();
   const std::vector<double> values = decibels_ ? lab::MagnitudeDb(p.response, kFloorDb) : p.response;
   const QFontMetricsF metrics(font());
   const double line = metrics.height();

@@ -25,7 +25,7 @@ class ResponseView : public PictureView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   // |H(f)| and its nulls are the target's alone.
-  bool showsChange(const LabPictures& before, const LabPictures& after) const override {
+  bool showsChange(const lab::LabPictures& before, const lab::LabPictures& after) const override {
     return before.target() != after.target();
   }
 

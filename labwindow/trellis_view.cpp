@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "labwindow/lab_model.h"
+#include "labengine/lab/lab_model.h"
 #include "labwindow/plot_frame.h"
 #include "labwindow/title_lines.h"
 

@@ -46,8 +46,8 @@ class TrellisView : public PictureView {
   // Keeps the cursor inside a block that changed size and says what the state shows now.
   void frameChanged() override;
   // The head's settings and the density explorer are shown elsewhere.
-  bool showsChange(const LabPictures& before, const LabPictures& after) const override {
-    return BlockChanged(before.settings, after.settings);
+  bool showsChange(const lab::LabPictures& before, const lab::LabPictures& after) const override {
+    return lab::BlockChanged(before.settings, after.settings);
   }
 
  private:

@@ -99,7 +99,7 @@ TEST(DensityBerWindow, TheModeSwitchShowsOneModeAtATime) {
 // A few thousand bits a point: every target's points are the engine's sweep, drawn in the target's
 // colour, with the band showing each density's verdict; the JSON files read back, each the command line's.
 TEST(DensityBerPanel, ATinySweepReachesThePlotAndExportsWhatTheCommandLineWrites) {
-  LabWorker worker(LabSettings{});
+  LabWorker worker(lab::LabSettings{});
   DensityBerPanel panel(worker.frame());
   SetLimits(panel, {2.5, 3.0, 0.5, 10, 10, "1e4"});
   panel.resize(1000, 700);
@@ -149,7 +149,7 @@ TEST(DensityBerPanel, ATinySweepReachesThePlotAndExportsWhatTheCommandLineWrites
   const LabFrame& shown = worker.frame();
   for (const double density : {2.0, 2.5, 3.0}) {
     SCOPED_TRACE(density);
-    auto pictures = std::make_shared<LabPictures>(*shown.pictures);
+    auto pictures = std::make_shared<lab::LabPictures>(*shown.pictures);
     pictures->settings.density = density;
     panel.view()->setFrame({pictures, shown.eye_image});
     const QString text = readout->text();
@@ -202,7 +202,7 @@ TEST(DensityBerPanel, ATinySweepReachesThePlotAndExportsWhatTheCommandLineWrites
 // Cancelled after the first point: that point is kept with the engine's counts, the curves say they are cut
 // short, no density is judged without every target, and the exports are marked partial.
 TEST(DensityBerPanel, CancelKeepsTheFinishedPointsAndMarksTheCurvesCut) {
-  LabWorker worker(LabSettings{});
+  LabWorker worker(lab::LabSettings{});
   DensityBerPanel panel(worker.frame());
   // No point reaches a million errors: each runs its ten million bits, long enough to cancel in.
   SetLimits(panel, {3.25, 3.5, 0.25, 1'000'000, 1'000'000, "1e7"});
@@ -244,7 +244,7 @@ TEST(DensityBerPanel, CancelKeepsTheFinishedPointsAndMarksTheCurvesCut) {
 // A new request during a sweep, Run pressed again or the head changed, stops the running sweep and the
 // picture ends with the latest request's points alone.
 TEST(DensityBerPanel, TheLatestRequestWins) {
-  LabWorker worker(LabSettings{});
+  LabWorker worker(lab::LabSettings{});
   const LabFrame& first = worker.frame();
   const struct {
     const char* what;
@@ -259,7 +259,7 @@ TEST(DensityBerPanel, TheLatestRequestWins) {
     ASSERT_TRUE(panel.running());
     SetLimits(panel, {2.5, 3.0, 0.5, 10, 10, "1e4"});
     if (c.head_changes) {
-      auto pictures = std::make_shared<LabPictures>(*first.pictures);
+      auto pictures = std::make_shared<lab::LabPictures>(*first.pictures);
       pictures->settings.jitter = 0.02;
       panel.view()->setFrame({pictures, first.eye_image});
     } else {

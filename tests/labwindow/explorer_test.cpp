@@ -19,13 +19,14 @@
 namespace vorlund::labwindow {
 namespace {
 
-bool ExplorerShows(const LabFrame& frame, const LabSettings& settings) {
-  return frame.pictures->explorer && frame.pictures->explorer->parameters == ExplorerParameters(settings);
+bool ExplorerShows(const LabFrame& frame, const lab::LabSettings& settings) {
+  return frame.pictures->explorer &&
+         frame.pictures->explorer->parameters == lab::ExplorerParameters(settings);
 }
 
 // The best target per density straight from the design table, the command line's arithmetic.
-std::vector<std::size_t> TableWinners(const LabSettings& settings) {
-  const lab::DensityExplorerParameters explorer = ExplorerParameters(settings);
+std::vector<std::size_t> TableWinners(const lab::LabSettings& settings) {
+  const lab::DensityExplorerParameters explorer = lab::ExplorerParameters(settings);
   const std::vector<lab::DesignRow> rows = lab::DesignTable({.user_densities = explorer.user_densities,
                                                              .targets = explorer.targets,
                                                              .jitter = explorer.jitter,
@@ -42,7 +43,7 @@ std::vector<std::size_t> TableWinners(const LabSettings& settings) {
   return winners;
 }
 
-LabFrame FrameWithExplorer(const LabSettings& settings) {
+LabFrame FrameWithExplorer(const lab::LabSettings& settings) {
   LabWorker worker(settings);
   EXPECT_TRUE(QTest::qWaitFor([&] { return ExplorerShows(worker.frame(), settings); }, 60'000));
   return worker.frame();
@@ -58,7 +59,7 @@ bool Near(QRgb pixel, const QColor& colour, int tolerance) {
 // later from the worker's thread. Requests for new jitters in a row give up the explorers they supersede,
 // and the one shown at the end is the engine's for the last request.
 TEST(ExplorerWorker, ComesFromTheWorkerAndTheLatestRequestWins) {
-  LabSettings settings;
+  lab::LabSettings settings;
   LabWorker worker(settings);
   EXPECT_EQ(worker.frame().pictures->explorer, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return ExplorerShows(worker.frame(), settings); }, 60'000));
@@ -76,7 +77,8 @@ TEST(ExplorerWorker, ComesFromTheWorkerAndTheLatestRequestWins) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return ExplorerShows(worker.frame(), settings); }, 60'000));
   EXPECT_EQ(explored.back(), 0.08);
   EXPECT_LT(explored.size(), 8u) << "every superseded explorer was computed to the end";
-  const std::optional<lab::DensityExplorer> reference = lab::ExploreDensities(ExplorerParameters(settings));
+  const std::optional<lab::DensityExplorer> reference =
+      lab::ExploreDensities(lab::ExplorerParameters(settings));
   EXPECT_EQ(worker.frame().pictures->explorer->fom_db, reference->fom_db);
 }
 
@@ -91,19 +93,19 @@ TEST(ExplorerWindow, TheMarkedDensityFollowsTheControl) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.box);
     Control<QDoubleSpinBox>(lab, c.box)->setValue(c.density);
-    const LabSettings settings = lab.settings();
+    const lab::LabSettings settings = lab.settings();
     ASSERT_EQ(settings.density, c.density);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return lab.caughtUp() && ExplorerShows(lab.frame(), settings); }, 60'000));
     for (const char* box : {"Density", "Explorer Density"})
       EXPECT_EQ(Control<QDoubleSpinBox>(lab, box)->value(), c.density) << box;
-    const std::vector<double> densities = ExplorerParameters(settings).user_densities;
+    const std::vector<double> densities = lab::ExplorerParameters(settings).user_densities;
     const auto at =
         static_cast<std::size_t>(std::find_if(densities.begin(), densities.end(),
                                               [&](double d) { return std::abs(d - c.density) < 1e-9; }) -
                                  densities.begin());
     ASSERT_LT(at, densities.size());
-    QString best = QString::fromLatin1(kHeadTargets[TableWinners(settings)[at]]).toUpper();
+    QString best = QString::fromLatin1(lab::kHeadTargets[TableWinners(settings)[at]]).toUpper();
     QString readout = Control<QLabel>(lab, "Best target at the density")->text();
     EXPECT_TRUE(readout.startsWith(QStringLiteral("Du = %1: best ").arg(c.density, 0, 'f', 2)))
         << readout.toStdString();
@@ -114,14 +116,14 @@ TEST(ExplorerWindow, TheMarkedDensityFollowsTheControl) {
 
 // The band above the plot has, at every density, the colour of the target the design table ranks first.
 TEST(ExplorerView, TheBandIsColouredByTheDesignTablesWinner) {
-  LabSettings settings;
+  lab::LabSettings settings;
   settings.jitter = 0.04;
   ExplorerView view(FrameWithExplorer(settings));
   view.resize(900, 500);
   const QImage image = view.grab().toImage();
   const QRectF band = view.band();
   const std::vector<std::size_t> winners = TableWinners(settings);
-  const std::vector<double> densities = ExplorerParameters(settings).user_densities;
+  const std::vector<double> densities = lab::ExplorerParameters(settings).user_densities;
   for (std::size_t i = 0; i < densities.size(); ++i) {
     // Inside the band's frame at its two ends.
     const int inward = i == 0 ? 2 : i + 1 == densities.size() ? -2 : 0;
@@ -135,8 +137,8 @@ TEST(ExplorerView, TheBandIsColouredByTheDesignTablesWinner) {
 // A design that failed leaves its curve broken at that density, instead of a point at zero or a line
 // joining its neighbours.
 TEST(ExplorerView, AFailedDesignIsAGap) {
-  const LabFrame whole = FrameWithExplorer(LabSettings{});
-  auto pictures = std::make_shared<LabPictures>(*whole.pictures);
+  const LabFrame whole = FrameWithExplorer(lab::LabSettings{});
+  auto pictures = std::make_shared<lab::LabPictures>(*whole.pictures);
   auto explorer = std::make_shared<lab::DensityExplorer>(*pictures->explorer);
   const std::size_t failed = 12;  // Du = 1.7
   explorer->fom_db[0][failed].reset();

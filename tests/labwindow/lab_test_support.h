@@ -19,7 +19,7 @@ T* Control(QWidget& root, const QString& accessible_name) {
 }
 
 // The lab's pictures once its worker has caught up with the controls; fails the test after 30 s without.
-inline const vorlund::labwindow::LabPictures& ShownPictures(vorlund::labwindow::LabWindow& lab) {
+inline const vorlund::lab::LabPictures& ShownPictures(vorlund::labwindow::LabWindow& lab) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return lab.caughtUp(); }, 30'000)) << "the lab's worker never caught up";
   return *lab.frame().pictures;
 }

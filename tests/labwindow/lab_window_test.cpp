@@ -43,8 +43,8 @@ namespace {
 
 struct ControlCase {
   const char* what;
-  std::function<void(LabWindow&)> act;       // what the user does
-  std::function<void(LabSettings&)> expect;  // how the settings the engine gets change from the defaults
+  std::function<void(LabWindow&)> act;            // what the user does
+  std::function<void(lab::LabSettings&)> expect;  // how the settings the engine gets change from the defaults
 };
 
 void ChooseTarget(LabWindow& lab, int index) {
@@ -66,20 +66,20 @@ const ControlCase kControlCases[] = {
        Control<QComboBox>(lab, "Detector")->setCurrentIndex(0);
        ChooseTarget(lab, 2);
      },
-     [](LabSettings& s) {
+     [](lab::LabSettings& s) {
        s.target = lab::Epr4();
        s.detector = lab::DetectorKind::kViterbi;
      }},
     {"precoder off", [](LabWindow& lab) { Control<QComboBox>(lab, "Precoder")->setCurrentIndex(0); },
-     [](LabSettings& s) { s.precoder = lab::Precoder::kOff; }},
+     [](lab::LabSettings& s) { s.precoder = lab::Precoder::kOff; }},
     {"NRZI precoder", [](LabWindow& lab) { Control<QComboBox>(lab, "Precoder")->setCurrentIndex(1); },
-     [](LabSettings& s) { s.precoder = lab::Precoder::kNrzi; }},
+     [](lab::LabSettings& s) { s.precoder = lab::Precoder::kNrzi; }},
     {"SNR normalised to the target's energy",
      [](LabWindow& lab) { Control<QComboBox>(lab, "SNR definition")->setCurrentIndex(2); },
-     [](LabSettings& s) { s.snr_definition = lab::SnrDefinition::kEnergy; }},
+     [](lab::LabSettings& s) { s.snr_definition = lab::SnrDefinition::kEnergy; }},
     {"SNR slider dragged to 7.3 dB",
      [](LabWindow& lab) { Control<QSlider>(lab, "SNR slider")->setValue(73); },
-     [](LabSettings& s) { s.snr_db = 7.3; }},
+     [](lab::LabSettings& s) { s.snr_db = 7.3; }},
     {"SNR slider stepped with the keyboard",
      [](LabWindow& lab) {
        QSlider* slider = Control<QSlider>(lab, "SNR slider");
@@ -87,40 +87,40 @@ const ControlCase kControlCases[] = {
        QTest::keyClick(slider, Qt::Key_Right);
        QTest::keyClick(slider, Qt::Key_Right);
      },
-     [](LabSettings& s) { s.snr_db = static_cast<double>(std::lround(s.snr_db * 10.0) + 2) / 10.0; }},
+     [](lab::LabSettings& s) { s.snr_db = static_cast<double>(std::lround(s.snr_db * 10.0) + 2) / 10.0; }},
     {"SNR typed in the box", [](LabWindow& lab) { Control<QDoubleSpinBox>(lab, "SNR")->setValue(-2.5); },
-     [](LabSettings& s) { s.snr_db = -2.5; }},
+     [](lab::LabSettings& s) { s.snr_db = -2.5; }},
     {"threshold detector", [](LabWindow& lab) { Control<QComboBox>(lab, "Detector")->setCurrentIndex(0); },
-     [](LabSettings& s) { s.detector = lab::DetectorKind::kThreshold; }},
+     [](lab::LabSettings& s) { s.detector = lab::DetectorKind::kThreshold; }},
     {"seed", [](LabWindow& lab) { Control<QSpinBox>(lab, "Seed")->setValue(99); },
-     [](LabSettings& s) { s.seed = 99; }},
+     [](lab::LabSettings& s) { s.seed = 99; }},
     {"longest block", [](LabWindow& lab) { Control<QSpinBox>(lab, "Block length")->setValue(64); },
-     [](LabSettings& s) { s.block_bits = 64; }},
+     [](lab::LabSettings& s) { s.block_bits = 64; }},
     {"a custom list", [](LabWindow& lab) { TypeCustom(lab, "2, 1"); },
-     [](LabSettings& s) {
+     [](lab::LabSettings& s) {
        s.target = lab::ParseTarget("2, 1");
        s.precoder = lab::Precoder::kOff;  // an even h0 has no target precoder
      }},
     {"a real custom list", [](LabWindow& lab) { TypeCustom(lab, "1 -0.09 -0.68"); },
-     [](LabSettings& s) {
+     [](lab::LabSettings& s) {
        s.target = lab::MakeTarget({1, -0.09, -0.68});
        s.precoder = lab::Precoder::kOff;  // nor has a real target
      }},
     {"a bad custom list keeps the target", [](LabWindow& lab) { TypeCustom(lab, "0,1,1"); },
-     [](LabSettings&) {}},
+     [](lab::LabSettings&) {}},
     {"the precoder comes back after a target without one",
      [](LabWindow& lab) {
        TypeCustom(lab, "2, 1");
        ChooseTarget(lab, 1);
      },
-     [](LabSettings&) {}},
+     [](lab::LabSettings&) {}},
     {"the threshold detector comes back after a target without one",
      [](LabWindow& lab) {
        Control<QComboBox>(lab, "Detector")->setCurrentIndex(0);
        ChooseTarget(lab, 2);
        ChooseTarget(lab, 1);
      },
-     [](LabSettings& s) { s.detector = lab::DetectorKind::kThreshold; }},
+     [](lab::LabSettings& s) { s.detector = lab::DetectorKind::kThreshold; }},
 };
 
 TEST(LabControls, DriveTheEnginesParameters) {
@@ -129,10 +129,10 @@ TEST(LabControls, DriveTheEnginesParameters) {
     LabWindow lab;
     lab.show();
     c.act(lab);
-    LabSettings expected;
+    lab::LabSettings expected;
     c.expect(expected);
-    const LabPictures& shown = ShownPictures(lab);
-    const LabSettings& got = lab.settings();
+    const lab::LabPictures& shown = ShownPictures(lab);
+    const lab::LabSettings& got = lab.settings();
     EXPECT_EQ(shown.settings, got);
     EXPECT_EQ(got.target, expected.target);
     EXPECT_EQ(got.precoder, expected.precoder);
@@ -145,7 +145,7 @@ TEST(LabControls, DriveTheEnginesParameters) {
     EXPECT_EQ(got.snr_definition, expected.snr_definition);
     const lab::ReadbackBlock reference = lab::MakeReadback(
         lab::Trellis(expected.target, expected.precoder),
-        LabModel::BlockData(expected.run, expected.block_bits),
+        lab::LabModel::BlockData(expected.run, expected.block_bits),
         lab::SigmaFromSnr(expected.snr_db, expected.snr_definition, expected.target), expected.seed);
     EXPECT_EQ(shown.block.noisy_wave, reference.noisy_wave);
     EXPECT_EQ(shown.block.viterbi_decisions, reference.viterbi_decisions);
@@ -222,7 +222,7 @@ TEST(LabControls, HeadControlsDriveTheDesign) {
   Control<QSpinBox>(lab, "Equalizer taps")->setValue(15);
   QComboBox* target = Control<QComboBox>(lab, "Equalizer target");
   target->setCurrentIndex(target->findData(QStringLiteral("gpr4")));
-  const LabPictures& shown = ShownPictures(lab);
+  const lab::LabPictures& shown = ShownPictures(lab);
   lab::DesignParameters parameters;
   parameters.channel.density = 2.5;
   parameters.equalizer_taps = 15;
@@ -245,9 +245,9 @@ TEST(LabControls, LorentzianChannelRunsTheHeadsChain) {
   head_target->setCurrentIndex(head_target->findData(QStringLiteral("gpr4")));
   Control<QSlider>(lab, "SNR slider")->setValue(200);
   QComboBox* channel = Control<QComboBox>(lab, "Channel");
-  channel->setCurrentIndex(channel->findData(static_cast<int>(LabChannel::kLorentzian)));
+  channel->setCurrentIndex(channel->findData(static_cast<int>(lab::LabChannel::kLorentzian)));
 
-  const LabPictures& shown = ShownPictures(lab);
+  const lab::LabPictures& shown = ShownPictures(lab);
   ASSERT_NE(shown.chain, nullptr);
   const lab::PhysicalChain expected({.channel = {.density = 2.5, .jitter = 0.0, .head_snr_db = 20.0},
                                      .equalizer_taps = lab::kDefaultEqualizerTaps,
@@ -256,7 +256,7 @@ TEST(LabControls, LorentzianChannelRunsTheHeadsChain) {
                                     {lab::DetectorKind::kViterbi, lab::Precoder::kOff});
   EXPECT_EQ(shown.target(), expected.detector_target());
   const lab::ReadbackBlock block =
-      lab::MakePhysicalReadback(expected, LabModel::BlockData(1, 40), lab.settings().seed);
+      lab::MakePhysicalReadback(expected, lab::LabModel::BlockData(1, 40), lab.settings().seed);
   EXPECT_EQ(shown.block.noisy_samples, block.noisy_samples);
   EXPECT_EQ(shown.head.design.target, expected.design().target) << "the head view shows another design";
   EXPECT_TRUE(shown.block.threshold_decisions.empty());
@@ -268,8 +268,8 @@ TEST(LabControls, LorentzianChannelRunsTheHeadsChain) {
     EXPECT_FALSE(Control<QWidget>(lab, name)->isEnabled()) << name;
   EXPECT_TRUE(Control<QLabel>(lab, "Noise standard deviation")->text().contains(QStringLiteral("Et/N0")));
 
-  channel->setCurrentIndex(channel->findData(static_cast<int>(LabChannel::kIdeal)));
-  const LabPictures& ideal = ShownPictures(lab);
+  channel->setCurrentIndex(channel->findData(static_cast<int>(lab::LabChannel::kIdeal)));
+  const lab::LabPictures& ideal = ShownPictures(lab);
   EXPECT_EQ(ideal.chain, nullptr);
   EXPECT_EQ(ideal.target(), lab::Pr4());
   EXPECT_TRUE(target->isEnabled());
@@ -294,7 +294,7 @@ TEST(LabHead, FirstPictureComesFromTheWorker) {
   EXPECT_TRUE(Painted(*view, QStringLiteral("Computing")));
   EXPECT_FALSE(Painted(*view, QStringLiteral("LMS from zero taps")));
 
-  const LabPictures& shown = ShownPictures(lab);
+  const lab::LabPictures& shown = ShownPictures(lab);
   EXPECT_FALSE(shown.head_pending);
   EXPECT_NE(shown.head_thread, std::this_thread::get_id());
   EXPECT_EQ(shown.head.lms_error.size(), lab::kHeadLmsSymbols / lab::kHeadLmsWindow);
@@ -323,7 +323,7 @@ TEST(LabHead, LmsStepDrivesTheCurveAndDivergenceIsSaid) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
     step->setValue(c.step);
-    const LabPictures& shown = ShownPictures(lab);
+    const lab::LabPictures& shown = ShownPictures(lab);
     EXPECT_EQ(shown.settings.lms_step, c.step);
     EXPECT_EQ(shown.head.lms_step, c.step);
     EXPECT_EQ(shown.head.lms_diverged, c.diverges);
@@ -385,7 +385,7 @@ TEST(LabWindow, AChangeRepaintsItsViewsOneATurn) {
       {"a density on the head's channel, which designs a GPR target anew",
        [](LabWindow& lab) {
          QComboBox* channel = Control<QComboBox>(lab, "Channel");
-         channel->setCurrentIndex(channel->findData(static_cast<int>(LabChannel::kLorentzian)));
+         channel->setCurrentIndex(channel->findData(static_cast<int>(lab::LabChannel::kLorentzian)));
          QComboBox* design = Control<QComboBox>(lab, "Equalizer target");
          design->setCurrentIndex(design->findData(QStringLiteral("gpr5")));
        },

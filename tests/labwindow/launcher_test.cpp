@@ -31,11 +31,11 @@ TEST(LabLauncher, SecondOpenRaisesTheSameWindowAndNotifyFollowsRuns) {
   ASSERT_EQ(OpenLabs().size(), 1);
   QPointer<LabWindow> lab = OpenLabs().front();
   EXPECT_EQ(lab->run(), 3);
-  EXPECT_EQ(ShownPictures(*lab).block.data, LabModel::BlockData(3, lab->settings().block_bits));
+  EXPECT_EQ(ShownPictures(*lab).block.data, lab::LabModel::BlockData(3, lab->settings().block_bits));
 
   NotifyRun(5);
   EXPECT_EQ(lab->run(), 5);
-  EXPECT_EQ(ShownPictures(*lab).block.data, LabModel::BlockData(5, lab->settings().block_bits));
+  EXPECT_EQ(ShownPictures(*lab).block.data, lab::LabModel::BlockData(5, lab->settings().block_bits));
 
   OpenChannelLab(owner.get(), 6);
   ASSERT_EQ(OpenLabs().size(), 1);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "labengine/lab/lab_model.h"
 #include "labwindow/eye_view.h"
-#include "labwindow/lab_model.h"
 #include "labwindow/lab_worker.h"
 #include "labwindow/readback_view.h"
 
@@ -16,7 +16,7 @@ namespace {
 // depends on.
 struct Change {
   const char* what;
-  void (*settings)(LabSettings&);
+  void (*settings)(lab::LabSettings&);
   QSize size;
   bool recolour;
 };
@@ -34,15 +34,15 @@ QImage Paint(View& view, QSize size) {
 
 template <class View>
 void ExpectSameAsFreshView(const Change& change) {
-  LabModel warm_model;
+  lab::LabModel warm_model;
   View warm(MakeFrame(warm_model));
   (void)Paint(warm, kSize);  // fills the layers for the first setting
 
-  LabSettings settings = warm_model.settings();
+  lab::LabSettings settings = warm_model.settings();
   change.settings(settings);
   warm_model.setSettings(settings);
   warm.setFrame(MakeFrame(warm_model));
-  const LabModel fresh_model(settings);
+  const lab::LabModel fresh_model(settings);
   View fresh(MakeFrame(fresh_model));
   if (change.recolour) {
     QPalette palette = warm.palette();
@@ -68,18 +68,19 @@ TEST_P(ViewLayers, EyeAfterAChangeIsWhatAFreshViewPaints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ViewLayers,
-    testing::Values(Change{"an SNR step", [](LabSettings& s) { s.snr_db = 9.0; }, kSize, false},
-                    Change{"another target", [](LabSettings& s) { s.target = lab::E2pr4(); }, kSize, false},
-                    Change{"the precoder off", [](LabSettings& s) { s.precoder = lab::Precoder::kOff; },
+    testing::Values(Change{"an SNR step", [](lab::LabSettings& s) { s.snr_db = 9.0; }, kSize, false},
+                    Change{"another target", [](lab::LabSettings& s) { s.target = lab::E2pr4(); }, kSize,
+                           false},
+                    Change{"the precoder off", [](lab::LabSettings& s) { s.precoder = lab::Precoder::kOff; },
                            kSize, false},
                     Change{"a longer block of another run",
-                           [](LabSettings& s) {
+                           [](lab::LabSettings& s) {
                              s.block_bits = 56;
                              s.run = 3;
                            },
                            kSize, false},
-                    Change{"a smaller view", [](LabSettings&) {}, QSize(500, 300), false},
-                    Change{"other colours", [](LabSettings&) {}, kSize, true}),
+                    Change{"a smaller view", [](lab::LabSettings&) {}, QSize(500, 300), false},
+                    Change{"other colours", [](lab::LabSettings&) {}, kSize, true}),
     [](const testing::TestParamInfo<Change>& info) { return std::to_string(info.index); });
 
 }  // namespace

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "labengine/lab/lab_model.h"
 #include "labengine/pictures/response_nulls.h"
 #include "labwindow/head_view.h"
-#include "labwindow/lab_model.h"
 #include "labwindow/lab_worker.h"
 #include "labwindow/readback_view.h"
 #include "labwindow/response_view.h"
@@ -50,11 +50,11 @@ TEST(ReadbackRows, PaintedTextsDoNotOverlap) {
   };
   for (const RowsCase& c : cases) {
     SCOPED_TRACE(c.what);
-    LabSettings settings;
+    lab::LabSettings settings;
     settings.target = c.target;
     settings.detector = c.detector;
     if (c.target == lab::Epr4() || c.target == lab::E2pr4()) settings.precoder = lab::Precoder::kOff;
-    const LabModel model(settings);
+    const lab::LabModel model(settings);
     ReadbackView view(MakeFrame(model));
     view.resize(c.size);
     const std::vector<TextRecorder::Text> texts = TextRecorder::Painted(view);
@@ -78,7 +78,7 @@ bool Painted(const std::vector<TextRecorder::Text>& texts, const QString& wanted
 // The legend above the trellis stays once the trellis has focus and a state is chosen with the keys: the
 // state's readout goes under the picture, not in the legend's place.
 TEST(TrellisLegend, StaysWhenAStateIsChosen) {
-  const LabModel model;
+  const lab::LabModel model;
   TrellisView view(MakeFrame(model));
   view.resize(720, 360);
   view.show();
@@ -122,7 +122,7 @@ TEST(HeadPanels, YTickLabelsCoverTheData) {
   const TickCase cases[] = {{"a tile of every view at once", {299, 964}},
                             {"a tab at 800 x 600", {475, 492}},
                             {"a wide tab", {900, 420}}};
-  const LabModel model;
+  const lab::LabModel model;
   const lab::HeadPicture& head = model.pictures()->head;
   std::vector<double> pulses = head.transition;
   pulses.insert(pulses.end(), head.dibit.begin(), head.dibit.end());
@@ -150,9 +150,9 @@ TEST(HeadPanels, YTickLabelsCoverTheData) {
 // A density of zero has no level in dB: the noise panel leaves a gap there instead of a curve that dives
 // far below its axis.
 TEST(HeadPanels, NoiseCurvesStayOnTheirPanelWhereADensityIsZero) {
-  const LabModel model;
+  const lab::LabModel model;
   const LabFrame whole = MakeFrame(model);
-  auto pictures = std::make_shared<LabPictures>(*whole.pictures);
+  auto pictures = std::make_shared<lab::LabPictures>(*whole.pictures);
   // Flat densities, 30 and 40 dB below one, the first and the middle one zero.
   for (const auto& [density, level] : {std::pair{&pictures->head.noise_density, 1e-3},
                                        std::pair{&pictures->head.interference_density, 1e-4}}) {
@@ -177,7 +177,7 @@ TEST(HeadPanels, NoiseCurvesStayOnTheirPanelWhereADensityIsZero) {
 // The spectrum's y axis, linear or in dB, is labelled over |H(f)|'s whole range in its tile of every view at
 // once, where it labelled only 0.
 TEST(SpectrumAxis, YTickLabelsCoverTheResponse) {
-  const LabModel model;
+  const lab::LabModel model;
   const std::vector<double>& response = model.pictures()->response;
   for (const bool decibels : {false, true}) {
     SCOPED_TRACE(decibels ? "dB" : "linear");

@@ -1,4 +1,4 @@
-#include "labwindow/lab_model.h"
+#include "labengine/lab/lab_model.h"
 
 #include <algorithm>
 
@@ -7,71 +7,71 @@
 #include "labengine/pictures/levels.h"
 #include "labengine/sweep/sweep.h"
 
-namespace vorlund::labwindow {
+namespace vorlund::lab {
 namespace {
 
 bool Stale(const std::atomic<bool>* stale) {
   return stale != nullptr && stale->load(std::memory_order_relaxed);
 }
 
-lab::DesignParameters HeadDesign(const LabSettings& s) {
+DesignParameters HeadDesign(const LabSettings& s) {
   return {.channel = HeadChannel(s),
           .equalizer_taps = s.equalizer_taps,
-          .target = lab::ParseTargetChoice(s.head_target),
+          .target = ParseTargetChoice(s.head_target),
           .delay = std::nullopt};
 }
 
 // The Lorentzian channel's chain with the head's design: the target's precoder, none for a generalized one.
-std::shared_ptr<const lab::PhysicalChain> MakeChain(const LabSettings& s) {
-  const lab::DesignParameters design = HeadDesign(s);
-  return std::make_shared<const lab::PhysicalChain>(design, lab::DefaultPhysicalVariant(design.target));
+std::shared_ptr<const PhysicalChain> MakeChain(const LabSettings& s) {
+  const DesignParameters design = HeadDesign(s);
+  return std::make_shared<const PhysicalChain>(design, DefaultPhysicalVariant(design.target));
 }
 
 void SetTarget(LabPictures& pictures) {
   const LabSettings& s = pictures.settings;
-  const lab::Target& target = pictures.chain ? pictures.chain->detector_target() : s.target;
-  pictures.trellis = pictures.chain ? pictures.chain->detector_trellis() : lab::Trellis(s.target, s.precoder);
+  const Target& target = pictures.chain ? pictures.chain->detector_target() : s.target;
+  pictures.trellis = pictures.chain ? pictures.chain->detector_trellis() : Trellis(s.target, s.precoder);
   // No slicer is defined for equalized samples.
-  pictures.thresholds = pictures.chain ? std::vector<double>() : lab::SlicerThresholds(pictures.trellis);
+  pictures.thresholds = pictures.chain ? std::vector<double>() : SlicerThresholds(pictures.trellis);
   pictures.threshold_available = !pictures.thresholds.empty();
-  pictures.levels = lab::NoiselessLevels(pictures.trellis);
-  pictures.response = lab::MagnitudeResponse(target, kResponsePoints);
-  pictures.nulls = lab::SpectrumNulls(target);
+  pictures.levels = NoiselessLevels(pictures.trellis);
+  pictures.response = MagnitudeResponse(target, kResponsePoints);
+  pictures.nulls = SpectrumNulls(target);
 }
 
 void SetBlock(LabPictures& pictures) {
   const LabSettings& s = pictures.settings;
-  lab::ReadbackBlock& block = pictures.block;
+  ReadbackBlock& block = pictures.block;
   const std::vector<std::uint8_t> data = LabModel::BlockData(s.run, s.block_bits);
   if (pictures.chain) {
-    pictures.sigma = lab::DetectorSigma(*pictures.chain);
-    block = lab::MakePhysicalReadback(*pictures.chain, data, s.seed);
+    pictures.sigma = DetectorSigma(*pictures.chain);
+    block = MakePhysicalReadback(*pictures.chain, data, s.seed);
   } else {
-    pictures.sigma = lab::SigmaFromSnr(s.snr_db, s.snr_definition, s.target);
-    block = lab::MakeReadback(pictures.trellis, data, pictures.sigma, s.seed);
+    pictures.sigma = SigmaFromSnr(s.snr_db, s.snr_definition, s.target);
+    block = MakeReadback(pictures.trellis, data, pictures.sigma, s.seed);
   }
   const int gap = pictures.trellis.target().memory();
   pictures.threshold_events.clear();
   if (!block.threshold_decisions.empty())
-    pictures.threshold_events = lab::FindErrorEvents(block.data, block.threshold_decisions, gap);
-  pictures.viterbi_events = lab::FindErrorEvents(block.data, block.viterbi_decisions, gap);
-  pictures.true_states = lab::StatesAlong(block.written, pictures.trellis);
-  pictures.viterbi_spans = lab::DivergentSpans(pictures.true_states, block.trellis.decided_states());
+    pictures.threshold_events = FindErrorEvents(block.data, block.threshold_decisions, gap);
+  pictures.viterbi_events = FindErrorEvents(block.data, block.viterbi_decisions, gap);
+  pictures.true_states = StatesAlong(block.written, pictures.trellis);
+  pictures.viterbi_spans = DivergentSpans(pictures.true_states, block.trellis.decided_states());
   const auto [low, high] = std::minmax_element(block.clean_wave.begin(), block.clean_wave.end());
-  pictures.readback_range = lab::WaveRangeFor(*low, *high, block.sigma);
+  pictures.readback_range = WaveRangeFor(*low, *high, block.sigma);
 }
 
 void SetHead(LabPictures& pictures) {
   const LabSettings& s = pictures.settings;
-  pictures.head = lab::MakeHeadPicture(HeadDesign(s), s.lms_step);
+  pictures.head = MakeHeadPicture(HeadDesign(s), s.lms_step);
   pictures.head_pending = false;
   pictures.head_thread = std::this_thread::get_id();
 }
 
 }  // namespace
 
-lab::PhysicalParameters HeadChannel(const LabSettings& s) {
-  lab::PhysicalParameters channel{.density = s.density, .jitter = s.jitter};
+PhysicalParameters HeadChannel(const LabSettings& s) {
+  PhysicalParameters channel{.density = s.density, .jitter = s.jitter};
   if (s.channel == LabChannel::kLorentzian) channel.head_snr_db = s.snr_db;
   return channel;
 }
@@ -94,10 +94,10 @@ bool BlockChanged(const LabSettings& a, const LabSettings& b) {
   return !(a == b_with_heads_of_a);
 }
 
-lab::DensityExplorerParameters ExplorerParameters(const LabSettings& settings) {
-  lab::DensityExplorerParameters parameters;
-  parameters.user_densities = lab::DensityGrid(kMinDensity, kMaxDensity, kDensityStep);
-  for (const char* name : kHeadTargets) parameters.targets.push_back(lab::ParseTargetChoice(name));
+DensityExplorerParameters ExplorerParameters(const LabSettings& settings) {
+  DensityExplorerParameters parameters;
+  parameters.user_densities = DensityGrid(kLabMinDensity, kLabMaxDensity, kLabDensityStep);
+  for (const char* name : kHeadTargets) parameters.targets.push_back(ParseTargetChoice(name));
   parameters.jitter = settings.jitter;
   parameters.head_snr_db = HeadChannel(settings).head_snr_db;
   parameters.equalizer_taps = settings.equalizer_taps;
@@ -115,8 +115,8 @@ LabModel::LabModel(const LabSettings& settings, Head head) {
   else
     first->head_pending = true;
   rebuildTraces({settings.target, settings.precoder, settings.seed, first->chain});
-  const lab::ValueRange range = lab::WaveRangeFor(clean_low_, clean_high_, first->sigma);
-  first->eye = lab::EyeDensity(kEyeColumns, kEyeRows, range.top, range.bottom);
+  const ValueRange range = WaveRangeFor(clean_low_, clean_high_, first->sigma);
+  first->eye = EyeDensity(kEyeColumns, kEyeRows, range.top, range.bottom);
   first->eye.fold(traces_, first->sigma);
   pictures_ = std::move(first);
 }
@@ -125,7 +125,7 @@ std::vector<std::uint8_t> LabModel::BlockData(int run, int bits) {
   std::vector<std::uint8_t> data;
   data.reserve(static_cast<std::size_t>(bits));
   for (int press = std::max(run, 1); static_cast<int>(data.size()) < bits; ++press) {
-    const auto run_bits = lab::WindowRunBits(static_cast<std::uint64_t>(press));
+    const auto run_bits = WindowRunBits(static_cast<std::uint64_t>(press));
     const auto wanted = std::min<std::size_t>(run_bits.size(), static_cast<std::size_t>(bits) - data.size());
     data.insert(data.end(), run_bits.begin(), run_bits.begin() + static_cast<std::ptrdiff_t>(wanted));
   }
@@ -133,12 +133,12 @@ std::vector<std::uint8_t> LabModel::BlockData(int run, int bits) {
 }
 
 void LabModel::rebuildTraces(const TracesKey& key) {
-  const lab::EyeWave wave = key.chain ? lab::MakePhysicalEyeWave(*key.chain, key.seed)
-                                      : lab::MakeEyeWave(lab::Trellis(key.target, key.precoder), key.seed);
+  const EyeWave wave = key.chain ? MakePhysicalEyeWave(*key.chain, key.seed)
+                                 : MakeEyeWave(Trellis(key.target, key.precoder), key.seed);
   const auto [low, high] = std::minmax_element(wave.clean.begin(), wave.clean.end());
   clean_low_ = *low;
   clean_high_ = *high;
-  traces_ = lab::EyeFolder(wave);
+  traces_ = EyeFolder(wave);
   traces_key_ = key;
 }
 
@@ -164,8 +164,8 @@ bool LabModel::setSettings(const LabSettings& settings, const std::atomic<bool>*
     // A waveform built for a request that then went stale still serves the next one with the same key.
     if (!(key == traces_key_)) rebuildTraces(key);
     if (Stale(stale)) return false;
-    const lab::ValueRange range = lab::WaveRangeFor(clean_low_, clean_high_, next->sigma);
-    next->eye = lab::EyeDensity(kEyeColumns, kEyeRows, range.top, range.bottom);
+    const ValueRange range = WaveRangeFor(clean_low_, clean_high_, next->sigma);
+    next->eye = EyeDensity(kEyeColumns, kEyeRows, range.top, range.bottom);
     next->eye.fold(traces_, next->sigma);
   }
   if (Stale(stale)) return false;
@@ -179,13 +179,12 @@ bool LabModel::explorerCurrent() const {
 
 bool LabModel::updateExplorer(const std::atomic<bool>* stale) {
   if (explorerCurrent()) return true;
-  std::optional<lab::DensityExplorer> explorer =
-      lab::ExploreDensities(ExplorerParameters(pictures_->settings), stale);
+  std::optional<DensityExplorer> explorer = ExploreDensities(ExplorerParameters(pictures_->settings), stale);
   if (!explorer) return false;
   auto next = std::make_shared<LabPictures>(*pictures_);
-  next->explorer = std::make_shared<const lab::DensityExplorer>(std::move(*explorer));
+  next->explorer = std::make_shared<const DensityExplorer>(std::move(*explorer));
   pictures_ = std::move(next);
   return true;
 }
 
-}  // namespace vorlund::labwindow
+}  // namespace vorlund::lab

@@ -22,7 +22,7 @@
 #include "labengine/pictures/response_nulls.h"
 #include "labengine/pictures/trellis_paths.h"
 
-namespace vorlund::labwindow {
+namespace vorlund::lab {
 
 // What the lab's controls set.
 // The channel under the block, the eye and the trellis: samples that equal the target's plus white noise,
@@ -32,11 +32,11 @@ enum class LabChannel { kIdeal, kLorentzian };
 
 struct LabSettings {
   LabChannel channel = LabChannel::kIdeal;
-  lab::Target target = lab::Pr4();
-  lab::Precoder precoder = lab::Precoder::kTarget;  // one that applies to the target
+  Target target = Pr4();
+  Precoder precoder = Precoder::kTarget;  // one that applies to the target
   double snr_db = 16.0;
-  lab::SnrDefinition snr_definition = lab::SnrDefinition::kUnit;
-  lab::DetectorKind detector = lab::DetectorKind::kViterbi;
+  SnrDefinition snr_definition = SnrDefinition::kUnit;
+  DetectorKind detector = DetectorKind::kViterbi;
   std::uint64_t seed = 1;
   int block_bits = 40;
   int run = 1;  // the main window's run whose bits the block starts with
@@ -44,24 +44,24 @@ struct LabSettings {
   // equalizer of this many taps designed towards this target ("pr4", "gpr5", a list).
   double density = 2.0;
   double jitter = 0.0;
-  int equalizer_taps = lab::kDefaultEqualizerTaps;
+  int equalizer_taps = kDefaultEqualizerTaps;
   std::string head_target = "pr4";
-  double lms_step = lab::kHeadLmsStep;  // mu of the head view's learning curve
+  double lms_step = kHeadLmsStep;  // mu of the head view's learning curve
   friend bool operator==(const LabSettings&, const LabSettings&) = default;
 };
 
 // The targets the head view designs towards and the density explorer compares, and the explorer's
 // densities: the head view's range in its steps.
 inline constexpr std::array<const char*, 6> kHeadTargets = {"pr4", "epr4", "e2pr4", "gpr3", "gpr4", "gpr5"};
-inline constexpr double kMinDensity = 0.5;
-inline constexpr double kMaxDensity = 4.0;
-inline constexpr double kDensityStep = 0.1;
+inline constexpr double kLabMinDensity = 0.5;
+inline constexpr double kLabMaxDensity = 4.0;
+inline constexpr double kLabDensityStep = 0.1;
 // The LMS steps offered: from a slow approach to past the bound of the fewest taps at any density.
 inline constexpr double kMinLmsStep = 1e-4;
 inline constexpr double kMaxLmsStep = 8.0;
 
 // What the density explorer computes for these settings: the head's jitter, equalizer and SNR.
-lab::DensityExplorerParameters ExplorerParameters(const LabSettings& settings);
+DensityExplorerParameters ExplorerParameters(const LabSettings& settings);
 
 // Whether the head and equalizer's picture differs between the two settings.
 bool HeadChanged(const LabSettings& a, const LabSettings& b);
@@ -70,7 +70,7 @@ bool HeadChanged(const LabSettings& a, const LabSettings& b);
 bool BlockChanged(const LabSettings& a, const LabSettings& b);
 
 // The head's channel: the lab's SNR as head SNR on the Lorentzian channel, else the head view's own.
-lab::PhysicalParameters HeadChannel(const LabSettings& settings);
+PhysicalParameters HeadChannel(const LabSettings& settings);
 
 inline constexpr int kMinBlockBits = 8;
 inline constexpr int kEyeColumns = 121;
@@ -82,38 +82,36 @@ inline constexpr int kResponsePoints = 257;
 struct LabPictures {
   LabSettings settings;
   // On the Lorentzian channel, its design at the settings; null on the ideal one.
-  std::shared_ptr<const lab::PhysicalChain> chain;
+  std::shared_ptr<const PhysicalChain> chain;
   // Of the settings' target and precoder, or of the chain's designed target.
-  lab::Trellis trellis{lab::Pr4(), lab::Precoder::kTarget};
+  Trellis trellis{Pr4(), Precoder::kTarget};
   // Of the settings' SNR under its definition, or the noise and jitter at the chain's detector.
   double sigma = 0.0;
   bool threshold_available = false;
-  lab::ReadbackBlock block;
-  lab::ValueRange readback_range;  // the block's waveforms with room for their noise
-  std::vector<lab::ErrorEvent> threshold_events;
-  std::vector<lab::ErrorEvent> viterbi_events;
-  std::vector<int> true_states;              // the trellis states of the written bits
-  std::vector<lab::PathSpan> viterbi_spans;  // where the decided path is apart from the true one
-  lab::EyeDensity eye{2, 2, 1.0, -1.0};
+  ReadbackBlock block;
+  ValueRange readback_range;  // the block's waveforms with room for their noise
+  std::vector<ErrorEvent> threshold_events;
+  std::vector<ErrorEvent> viterbi_events;
+  std::vector<int> true_states;         // the trellis states of the written bits
+  std::vector<PathSpan> viterbi_spans;  // where the decided path is apart from the true one
+  EyeDensity eye{2, 2, 1.0, -1.0};
   std::vector<double> levels;      // every noiseless sample value, lowest first
   std::vector<double> thresholds;  // the slicer's; empty where the target has no threshold detector
   std::vector<double> response;    // |H(f)| at kResponsePoints frequencies from 0 to 1/(2T)
-  std::vector<lab::SpectrumNull> nulls;
-  lab::HeadPicture head;
+  std::vector<SpectrumNull> nulls;
+  HeadPicture head;
   // The head picture is still to be computed (the worker's first frame): `head` holds nothing yet.
   bool head_pending = false;
   std::thread::id head_thread;  // the thread that computed `head`
   // FoM against density for kHeadTargets; null until the worker first computes it, and kept while a new
   // one for changed settings is computed (its parameters say which settings it shows).
-  std::shared_ptr<const lab::DensityExplorer> explorer;
+  std::shared_ptr<const DensityExplorer> explorer;
 
   // The target simulated: the settings' on the ideal channel, the chain's designed one on the Lorentzian.
-  const lab::Target& target() const { return trellis.target(); }
+  const Target& target() const { return trellis.target(); }
 
   // The detector the controls chose, or the Viterbi where the threshold detector does not fit.
-  lab::DetectorKind detector() const {
-    return threshold_available ? settings.detector : lab::DetectorKind::kViterbi;
-  }
+  DetectorKind detector() const { return threshold_available ? settings.detector : DetectorKind::kViterbi; }
 };
 
 // Computes the lab's pictures and keeps what a later setting can reuse: a new SNR alone redraws the block
@@ -141,16 +139,16 @@ class LabModel {
   // The block's data bits: the main window's run, continued by the next run's bits beyond 40.
   static std::vector<std::uint8_t> BlockData(int run, int bits);
 
-  const lab::ReadbackBlock& block() const { return pictures_->block; }
-  const lab::EyeDensity& eye() const { return pictures_->eye; }
+  const ReadbackBlock& block() const { return pictures_->block; }
+  const EyeDensity& eye() const { return pictures_->eye; }
 
  private:
   // What the eye's waveform depends on.
   struct TracesKey {
-    lab::Target target;
-    lab::Precoder precoder = lab::Precoder::kTarget;
+    Target target;
+    Precoder precoder = Precoder::kTarget;
     std::uint64_t seed = 0;
-    std::shared_ptr<const lab::PhysicalChain> chain;  // compared by identity: a new design, a new wave
+    std::shared_ptr<const PhysicalChain> chain;  // compared by identity: a new design, a new wave
     friend bool operator==(const TracesKey&, const TracesKey&) = default;
   };
 
@@ -158,9 +156,9 @@ class LabModel {
 
   std::shared_ptr<const LabPictures> pictures_;
   TracesKey traces_key_;
-  lab::EyeFolder traces_;
+  EyeFolder traces_;
   double clean_low_ = 0.0;
   double clean_high_ = 0.0;
 };
 
-}  // namespace vorlund::labwindow
+}  // namespace vorlund::lab

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "labengine/lab/lab_model.h"
 #include "labengine/model/sources.h"
 #include "labengine/pictures/eye_density.h"
 #include "labengine/pictures/pictures.h"
-#include "labwindow/lab_model.h"
 
-namespace vorlund::labwindow {
+namespace vorlund::lab {
 namespace {
 
 TEST(LabModel, BlockIsTheRunsBitsContinuedByTheNextRun) {
-  const auto run = lab::WindowRunBits(7);
-  const auto next = lab::WindowRunBits(8);
+  const auto run = WindowRunBits(7);
+  const auto next = WindowRunBits(8);
   std::vector<std::uint8_t> expected(run.begin(), run.end());
   expected.insert(expected.end(), next.begin(), next.begin() + 24);
   EXPECT_EQ(LabModel::BlockData(7, 64), expected);
@@ -37,12 +37,11 @@ TEST(LabModel, BlockChangesWithTheHeadsSettingsOnlyOnTheHeadsChannel) {
       {"head target", kIdeal, [](LabSettings& s) { s.head_target = "gpr5"; }, false},
       {"LMS step", kIdeal, [](LabSettings& s) { s.lms_step = 0.5; }, false},
       {"nothing", kIdeal, [](LabSettings&) {}, false},
-      {"target", kIdeal, [](LabSettings& s) { s.target = lab::Epr4(); }, true},
-      {"precoder", kIdeal, [](LabSettings& s) { s.precoder = lab::Precoder::kOff; }, true},
+      {"target", kIdeal, [](LabSettings& s) { s.target = Epr4(); }, true},
+      {"precoder", kIdeal, [](LabSettings& s) { s.precoder = Precoder::kOff; }, true},
       {"SNR", kIdeal, [](LabSettings& s) { s.snr_db = 9.3; }, true},
-      {"SNR definition", kIdeal, [](LabSettings& s) { s.snr_definition = lab::SnrDefinition::kBipolar; },
-       true},
-      {"detector", kIdeal, [](LabSettings& s) { s.detector = lab::DetectorKind::kThreshold; }, true},
+      {"SNR definition", kIdeal, [](LabSettings& s) { s.snr_definition = SnrDefinition::kBipolar; }, true},
+      {"detector", kIdeal, [](LabSettings& s) { s.detector = DetectorKind::kThreshold; }, true},
       {"seed", kIdeal, [](LabSettings& s) { s.seed = 7; }, true},
       {"block length", kIdeal, [](LabSettings& s) { s.block_bits = 64; }, true},
       {"run", kIdeal, [](LabSettings& s) { s.run = 3; }, true},
@@ -76,10 +75,10 @@ TEST_P(LabModelEye, AfterAChangeIsTheEnginesEyeForTheNewSettings) {
   LabSettings settings = model.settings();
   GetParam().change(settings);
   model.setSettings(settings);
-  const lab::EyeDiagram engine = lab::MakeEyeDiagram(
-      lab::Trellis(settings.target, settings.precoder),
-      lab::SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target), settings.seed);
-  lab::EyeDensity reference(kEyeColumns, kEyeRows, model.eye().top(), model.eye().bottom());
+  const EyeDiagram engine =
+      MakeEyeDiagram(Trellis(settings.target, settings.precoder),
+                     SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target), settings.seed);
+  EyeDensity reference(kEyeColumns, kEyeRows, model.eye().top(), model.eye().bottom());
   reference.add(engine.values, engine.points_per_trace);
   ASSERT_EQ(model.eye().traces(), reference.traces());
   for (int c = 0; c < kEyeColumns; ++c)
@@ -94,14 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
                     EyeChange{"a quiet SNR", [](LabSettings& s) { s.snr_db = 30.0; }},
                     EyeChange{"another target",
                               [](LabSettings& s) {
-                                s.target = lab::Epr4();
+                                s.target = Epr4();
                                 s.snr_db = 12.0;
                               }},
-                    EyeChange{"the precoder off", [](LabSettings& s) { s.precoder = lab::Precoder::kOff; }},
+                    EyeChange{"the precoder off", [](LabSettings& s) { s.precoder = Precoder::kOff; }},
                     EyeChange{"the SNR bipolar",
-                              [](LabSettings& s) { s.snr_definition = lab::SnrDefinition::kBipolar; }},
+                              [](LabSettings& s) { s.snr_definition = SnrDefinition::kBipolar; }},
                     EyeChange{"another seed", [](LabSettings& s) { s.seed = 7; }}),
     [](const testing::TestParamInfo<EyeChange>& info) { return std::to_string(info.index); });
 
 }  // namespace
-}  // namespace vorlund::labwindow
+}  // namespace vorlund::lab
