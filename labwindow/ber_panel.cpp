@@ -8,15 +8,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
-#include <QSvgGenerator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,7 +21,7 @@
 
 #include "labengine/detect/theory.h"
 #include "labengine/errors.h"
-#include "labengine/results/results.h"
+#include "labwindow/ber_export.h"
 #include "labwindow/sweep_runner.h"
 
 namespace vorlund::labwindow {
@@ -38,52 +35,21 @@ class StatusLabel : public QLabel {
   bool hasHeightForWidth() const override { return false; }
 };
 
-constexpr QSize kExportSize{1200, 800};
-constexpr double kExportPixelRatio = 2.0;
-constexpr int kExportMargin = 24;
-constexpr int kExportTextPixels = 16;
-
-// Exports are printed and pasted into documents: dark text on white, whatever the desktop's theme.
-QPalette PrintPalette() {
-  QPalette palette;
-  palette.setColor(QPalette::Base, Qt::white);
-  palette.setColor(QPalette::Text, Qt::black);
-  palette.setColor(QPalette::Mid, QColor(200, 200, 200));
-  return palette;
-}
-
-// Text sized in pixels, not points: an SVG generator and an image count points at different resolutions,
-// and the two exports must read alike.
-QFont ExportFont(const QFont& base) {
-  QFont font = base;
-  font.setPixelSize(kExportTextPixels);
-  return font;
-}
-
-// The picture inside a margin of the export's own size, so the last tick label and point stay inside.
-void PaintExport(QPainter& painter, const BerChart& chart, const QFont& base) {
-  const QPalette palette = PrintPalette();
-  const QRectF whole(QPointF(0, 0), QSizeF(kExportSize));
-  painter.fillRect(whole, palette.color(QPalette::Base));
-  painter.setFont(ExportFont(base));
-  PaintBerChart(painter, whole.adjusted(kExportMargin, kExportMargin, -kExportMargin, -kExportMargin), chart,
-                palette);
+// The SNRs from `from` to `to` in steps of `step`, in dB; none when `to` is below `from`. Tenths of a dB as
+// integers, so 2.0 + 10 × 0.1 lands on 3.0 exactly.
+std::vector<double> SnrGrid(double from, double to, double step) {
+  std::vector<double> snrs;
+  if (to < from) return snrs;
+  const auto first = std::lround(from * 10.0);
+  const auto last = std::lround(to * 10.0);
+  const auto stride = std::max(1L, std::lround(step * 10.0));
+  for (long tenths = first; tenths <= last; tenths += stride)
+    snrs.push_back(static_cast<double>(tenths) / 10.0);
+  return snrs;
 }
 
 bool Runs(const lab::Target& target, const lab::Variant& variant) {
   return !lab::VariantRefusal(target, variant);
-}
-
-bool Commit(QSaveFile& file, const QString& path, QString* error) {
-  if (file.commit()) return true;
-  if (error != nullptr) *error = QObject::tr("Could not write %1: %2").arg(path, file.errorString());
-  return false;
-}
-
-bool Open(QSaveFile& file, const QString& path, QString* error) {
-  if (file.open(QIODevice::WriteOnly)) return true;
-  if (error != nullptr) *error = QObject::tr("Could not write %1: %2").arg(path, file.errorString());
-  return false;
 }
 
 }  // namespace
@@ -341,20 +307,11 @@ std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why, QStrin
   const auto say = [why](const QString& reason) {
     if (why != nullptr) *why = reason;
   };
-  std::vector<double> snrs;
-  const double from = snr_from_->value();
-  const double to = snr_to_->value();
-  const double step = snr_step_->value();
-  if (to < from) {
+  const std::vector<double> snrs = SnrGrid(snr_from_->value(), snr_to_->value(), snr_step_->value());
+  if (snrs.empty()) {
     say(tr("The highest SNR is below the lowest."));
     return sweeps;
   }
-  // Tenths of a dB as integers, so 2.0 + 10 × 0.1 lands on 3.0 exactly.
-  const auto first = std::lround(from * 10.0);
-  const auto last = std::lround(to * 10.0);
-  const auto stride = std::max(1L, std::lround(step * 10.0));
-  for (long tenths = first; tenths <= last; tenths += stride)
-    snrs.push_back(static_cast<double>(tenths) / 10.0);
 
   const std::vector<lab::Target> targets = chosenTargets();
   QStringList skipped;          // "EPR4 threshold, no precoder", ...
@@ -496,43 +453,15 @@ void BerPanel::updateButtons() {
 }
 
 bool BerPanel::exportCsv(const QString& path, QString* error) const {
-  QSaveFile file(path);
-  if (!Open(file, path, error)) return false;
-  const std::string text = lab::ResultsCsv(results_);
-  file.write(text.data(), static_cast<qint64>(text.size()));
-  return Commit(file, path, error);
+  return WriteBerCsv(results_, path, error);
 }
 
 bool BerPanel::exportPng(const QString& path, QString* error) const {
-  QImage image(kExportSize * kExportPixelRatio, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(kExportPixelRatio);
-  {
-    QPainter painter(&image);
-    PaintExport(painter, chart_, font());
-  }
-  QSaveFile file(path);
-  if (!Open(file, path, error)) return false;
-  if (!image.save(&file, "PNG")) {
-    if (error != nullptr) *error = tr("Could not encode the picture as PNG for %1").arg(path);
-    file.cancelWriting();
-    return false;
-  }
-  return Commit(file, path, error);
+  return WriteBerPng(chart_, font(), path, error);
 }
 
 bool BerPanel::exportSvg(const QString& path, QString* error) const {
-  QSaveFile file(path);
-  if (!Open(file, path, error)) return false;
-  QSvgGenerator svg;
-  svg.setOutputDevice(&file);
-  svg.setSize(kExportSize);
-  svg.setViewBox(QRect(QPoint(0, 0), kExportSize));
-  svg.setTitle(tr("Vorlund BER curve"));
-  {
-    QPainter painter(&svg);
-    PaintExport(painter, chart_, font());
-  }
-  return Commit(file, path, error);
+  return WriteBerSvg(chart_, font(), path, error);
 }
 
 void BerPanel::exportWithDialog(const QString& filter, const QString& suffix,
