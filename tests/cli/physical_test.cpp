@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/cli_fixture.h"
 #include "tests/cli/run_program.h"
 
 namespace {
@@ -74,6 +75,19 @@ TEST(BerOnTheLorentzianChannel, RefusesBadInputInOneLineNamingTheProblem) {
   const ProgramRun ideal = RunProgram(VORLUND_CLI, {"ber", "--snr", "20", "--density", "2"}, ".");
   EXPECT_EQ(ideal.status, 2);
   EXPECT_NE(ideal.err.find("only the lorentzian channel has a density"), std::string::npos) << ideal.err;
+}
+
+// The options take an SNR the ideal channel can run; the head SNR's noise overflows only once the sweep
+// works out each point's sigma.
+TEST_F(Cli, BerRefusedByTheEngineWhileRunningIsAUsageErrorInOneLine) {
+  const ProgramRun run =
+      Run({"ber", "--channel", "lorentzian", "--density", "2", "--target", "epr4", "--precoder", "off",
+           "--snr", "20,-4000", "--max-bits", "1000", "--quiet", "--out", "{dir}/sweep.json"});
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.err,
+            "vorlund-cli: a head SNR of -4000.000000 dB is too low (see 'vorlund-cli ber --help')\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Entries(), std::vector<std::string>{});
 }
 
 TEST(BerOnTheLorentzianChannel, SaysTheMetricAssumesWhiteNoise) {

@@ -71,6 +71,43 @@ TEST(PhysicalChannelTest, AnIsolatedTransitionIsThePulseAtItsJitteredTime) {
   }
 }
 
+TEST(PhysicalChannelTest, WithJitterEverySampleHasEveryTransitionWithinTheSpan) {
+  // The model's sum b_k p(n - k - Delta_k) over |n - k| <= span, with Delta_k drawn transition by transition;
+  // blocks as long as and longer than the samples plus the span, whose transitions past the last sample
+  // still reach the samples before it.
+  const PhysicalParameters parameters{.density = 2.5, .jitter = 0.1, .head_snr_db = HUGE_VAL};
+  const PhysicalChannel channel(parameters);
+  const double a = parameters.density / 2.0;
+  const double series = SeriesBound(a, std::exp(-std::numbers::pi * parameters.density / 2.0), kPulseSpan);
+  for (const std::size_t written_bits : {std::size_t{300}, std::size_t{332}, std::size_t{400}}) {
+    SCOPED_TRACE(written_bits);
+    const auto written = Bits(written_bits, 5);
+    std::vector<double> received(300);
+    channel.Readback(written, 2, 6, received);
+    struct Transition {
+      std::int64_t at;
+      int sign;
+      double delta;
+    };
+    std::vector<Transition> transitions;
+    NormalSequence jitter(2, 6, 0, kJitterStream);
+    for (std::size_t k = 0; k < written.size(); ++k)
+      if (const int b = int{written[k]} - (k == 0 ? 0 : int{written[k - 1]}); b != 0)
+        transitions.push_back({static_cast<std::int64_t>(k), b, parameters.jitter * jitter.Next()});
+    for (std::size_t n = 0; n < received.size(); ++n) {
+      const auto at = static_cast<std::int64_t>(n);
+      double expected = 0.0;
+      double tolerance = 1e-13;
+      for (const Transition& t : transitions) {
+        if (std::abs(at - t.at) > kPulseSpan) continue;
+        expected += t.sign * channel.pulse()(static_cast<double>(at - t.at) - t.delta);
+        if (std::abs(at - t.at) > kExactOffsets) tolerance += series;
+      }
+      ASSERT_NEAR(received[n], expected, tolerance) << n;
+    }
+  }
+}
+
 TEST(PhysicalChannelTest, NoiseVarianceIsN0OverTwoWithEtFromTheHeadSnr) {
   const PhysicalParameters parameters{.density = 2.0, .jitter = 0.05, .head_snr_db = 18.0};
   const PhysicalChannel noisy(parameters);

@@ -141,6 +141,22 @@ TEST(ResultsTest, ReadingRefusesWhatIsNotAnHonestShard) {
       {"an example's pattern", [](json& j) { j["points"][0]["examples"][0]["pattern"] = "0+"; },
        "examples[0].pattern is not an error pattern"},
       {"events not the sum", [](json& j) { j["points"][0]["histogram"]["events"] = 0; }, "histogram"},
+      {"counts that add up to fewer than the events",
+       [](json& j) {
+         json& counts = j["points"][0]["histogram"]["counts"];
+         counts.erase(counts.begin());
+       },
+       "points[0].histogram.events is not the sum of the counts"},
+      {"more events than bit errors",
+       [](json& j) {
+         json& point = j["points"][0];
+         const auto more =
+             point["bit_errors"].get<std::uint64_t>() + 1 - point["events"].get<std::uint64_t>();
+         for (json* events :
+              {&point["events"], &point["histogram"]["events"], &point["histogram"]["longer_events"]})
+           *events = events->get<std::uint64_t>() + more;
+       },
+       "points[0].histogram.events is"},
       {"a huge coefficient", [](json& j) { j["parameters"]["target"]["coefficients"][0] = 1e300; },
        "out of range"},
       {"a coefficient in words", [](json& j) { j["parameters"]["target"]["coefficients"][1] = "half"; },
