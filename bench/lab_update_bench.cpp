@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "labengine/lab/lab_model.h"
+#include "labwindow/eye_image.h"
 #include "labwindow/eye_view.h"
 #include "labwindow/lab_window.h"
 #include "labwindow/lab_worker.h"

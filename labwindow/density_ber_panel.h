@@ -8,7 +8,7 @@
 
 #include "labengine/pictures/density_ber.h"
 #include "labwindow/density_ber_view.h"
-#include "labwindow/lab_worker.h"
+#include "labwindow/lab_frame.h"
 
 class QComboBox;
 class QDoubleSpinBox;

@@ -1,24 +1,13 @@
 #pragma once
 
-#include <QImage>
-
 #include <vector>
 
 #include "labwindow/layer_cache.h"
 #include "labwindow/picture_view.h"
 
-namespace vorlund::lab {
-class EyeDensity;
-}
-
 namespace vorlund::labwindow {
 
 class PlotFrame;
-
-// The density's colour table: index 0 is an empty cell, 1 .. 255 a ramp from few hits to many.
-QVector<QRgb> EyeColourTable();
-// The density as an 8-bit palettised image, hit counts mapped to indices on a log scale.
-QImage EyeImage(const lab::EyeDensity& density);
 
 // The eye diagram with persistence: the noisy readback folded over two bit periods around each sampling
 // instant, coloured by hit count with its scale beside it, with the noiseless levels and the slicer's

@@ -3,13 +3,8 @@
 #include <utility>
 
 #include "labengine/errors.h"
-#include "labwindow/eye_view.h"
 
 namespace vorlund::labwindow {
-
-LabFrame MakeFrame(const lab::LabModel& model) {
-  return {model.pictures(), EyeImage(model.eye())};
-}
 
 LabWorker::LabWorker(const lab::LabSettings& first, QObject* parent)
     : QObject(parent),

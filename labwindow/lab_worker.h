@@ -1,27 +1,17 @@
 #pragma once
 
-#include <QImage>
 #include <QObject>
 
 #include <atomic>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 #include "labengine/lab/lab_model.h"
+#include "labwindow/lab_frame.h"
 
 namespace vorlund::labwindow {
-
-// One setting's pictures as the views take them: the engine's results and the eye's density already
-// coloured, so the GUI thread only paints.
-struct LabFrame {
-  std::shared_ptr<const lab::LabPictures> pictures;
-  QImage eye_image;
-};
-
-LabFrame MakeFrame(const lab::LabModel& model);
 
 // Computes the lab's pictures on a thread of its own. The latest request wins: a request arriving while
 // an older one is computed makes the older one give up at its next stage, and only finished frames are
@@ -64,5 +54,3 @@ class LabWorker : public QObject {
 };
 
 }  // namespace vorlund::labwindow
-
-Q_DECLARE_METATYPE(vorlund::labwindow::LabFrame)

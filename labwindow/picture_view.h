@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "labwindow/lab_worker.h"
+#include "labwindow/lab_frame.h"
 
 namespace vorlund::labwindow {
 

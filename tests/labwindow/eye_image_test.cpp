@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "labengine/pictures/eye_density.h"
-#include "labwindow/eye_view.h"
+#include "labwindow/eye_image.h"
 
 namespace vorlund::labwindow {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "labengine/lab/lab_model.h"
-#include "labwindow/eye_view.h"
+#include "labwindow/eye_image.h"
 #include "labwindow/lab_worker.h"
 
 namespace vorlund::labwindow {
