@@ -7,6 +7,7 @@
 
 #include "hwy/targets.h"
 
+#include "labengine/model/grid.h"
 #include "labengine/model/noise.h"
 #include "labengine/physical/chain.h"
 #include "labengine/physical/design.h"
@@ -144,7 +145,7 @@ BENCHMARK(BM_DesignGpr5)->Unit(benchmark::kMillisecond);
 // The lab's density explorer: PR4, EPR4, E2PR4 and GPR 3 .. 5 at densities 0.5 .. 4 in steps of 0.1.
 void BM_DensityExplorer(benchmark::State& state) {
   lab::DensityExplorerParameters parameters;
-  parameters.user_densities = lab::DensityGrid(0.5, 4.0, 0.1);
+  parameters.user_densities = lab::GridValues({.start = 0.5, .step = 0.1, .stop = 4.0});
   for (const char* name : {"pr4", "epr4", "e2pr4", "gpr3", "gpr4", "gpr5"})
     parameters.targets.push_back(lab::ParseTargetChoice(name));
   parameters.jitter = 0.03;

@@ -7,15 +7,9 @@
 
 namespace {
 
-constexpr std::size_t kMaxSnrPoints = 10'000;
-constexpr double kStepSlack = 1e-6;
+using vorlund::lab::Quoted;
+
 constexpr double kLargestCount = 9223372036854775808.0;  // 2^63
-
-constexpr std::size_t kShownLength = 40;
-
-std::string Quoted(std::string_view text) {
-  return Shown(text);
-}
 
 std::size_t EditDistance(std::string_view a, std::string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
@@ -94,32 +88,6 @@ std::vector<RunRange> ParseRunList(std::string_view text) {
   return merged;
 }
 
-std::vector<double> ParseSnrList(std::string_view text) {
-  if (text.find(':') == std::string_view::npos) {
-    std::vector<double> values;
-    for (const std::string& item : SplitList(text)) {
-      const double value = ParseNumber(item);
-      if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
-    }
-    return values;
-  }
-  const std::size_t first = text.find(':');
-  const std::size_t second = text.find(':', first + 1);
-  if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos)
-    throw UsageError(Quoted(text) + " is not START:STEP:STOP");
-  const double start = ParseNumber(text.substr(0, first));
-  const double step = ParseNumber(text.substr(first + 1, second - first - 1));
-  const double stop = ParseNumber(text.substr(second + 1));
-  if (step <= 0.0) throw UsageError("the step of " + Quoted(text) + " is not above 0");
-  if (stop < start) throw UsageError("the range " + Quoted(text) + " runs backwards");
-  const double steps = std::floor((stop - start) / step + kStepSlack);
-  if (steps + 1 > static_cast<double>(kMaxSnrPoints))
-    throw UsageError(Quoted(text) + " has more than " + std::to_string(kMaxSnrPoints) + " points");
-  std::vector<double> values;
-  for (int i = 0; i <= static_cast<int>(steps); ++i) values.push_back(start + i * step);
-  return values;
-}
-
 std::uint64_t ParseCount(std::string_view text) {
   const double value = ParseNumber(text);
   if (value < 1.0) throw UsageError(Quoted(text) + " is below 1");
@@ -140,14 +108,6 @@ std::uint64_t ParseWholeNumber(std::string_view text, std::uint64_t lowest, std:
     throw UsageError(Quoted(text) + " is not a whole number from " + std::to_string(lowest) + " to " +
                      std::to_string(highest));
   return value;
-}
-
-std::string Shown(std::string_view value) {
-  // Appended rather than prefixed: GCC 12 at -O3 reads a prefixed temporary as an overlapping copy.
-  std::string shown = "\"";
-  shown.append(value.substr(0, kShownLength));
-  if (value.size() <= kShownLength) return shown + "\"";
-  return shown + "...\" (" + std::to_string(value.size()) + " characters)";
 }
 
 std::string Nearest(std::string_view typed, const std::vector<std::string>& names) {

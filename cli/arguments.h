@@ -43,11 +43,6 @@ struct RunRange {
 // ascending, disjoint, non-adjacent ranges, so every run is listed once.
 std::vector<RunRange> ParseRunList(std::string_view text);
 
-// "2:0.5:14" (START:STEP:STOP, STEP > 0, STOP >= START, STOP included when the steps reach it within a
-// millionth of a step) or a list "2,6,10.5". Values are start + i * step, not summed step by step. A value
-// listed twice is kept once, where it first stands.
-std::vector<double> ParseSnrList(std::string_view text);
-
 // A count of at least 1 in plain or scientific notation ("1000000", "1e9", "2.5e3"), which must be a
 // whole number no larger than 2^63.
 std::uint64_t ParseCount(std::string_view text);
@@ -60,9 +55,6 @@ std::vector<std::string> SplitList(std::string_view text);
 
 // A whole number from lowest to highest in plain notation.
 std::uint64_t ParseWholeNumber(std::string_view text, std::uint64_t lowest, std::uint64_t highest);
-
-// A value as a message shows it: in quotes, cut short when long, so a pasted file does not fill the terminal.
-std::string Shown(std::string_view value);
 
 // The name among `names` that `typed` most likely misspells (a few letters off, or the start of just one
 // name), or empty when none is close.

@@ -10,6 +10,7 @@
 #include "cli/progress.h"
 #include "cli/usage.h"
 #include "labengine/errors.h"
+#include "labengine/model/grid.h"
 #include "labengine/model/precoder.h"
 #include "labengine/model/snr.h"
 #include "labengine/results/results.h"
@@ -46,7 +47,7 @@ std::optional<lab::PhysicalSweep> Physical(const BerOptions& options, lab::Targe
   }
   if (options.density.empty()) throw UsageError("--density: the lorentzian channel needs densities");
   lab::PhysicalSweep physical;
-  physical.user_densities = ForOption("--density", [&] { return ParseSnrList(options.density); });
+  physical.user_densities = ForOption("--density", [&] { return lab::ParseGrid(options.density); });
   physical.rate = options.rate;
   physical.jitter = options.jitter;
   physical.equalizer_taps = options.equalizer;
@@ -67,7 +68,7 @@ lab::SweepParameters Parameters(const BerOptions& options) {
   if (physical && definition != lab::SnrDefinition::kUnit)
     throw UsageError("--snr-definition: the lorentzian channel's SNR is the head SNR; leave it at unit");
   std::vector<double> snr_db = ForOption("--snr", [&] {
-    std::vector<double> values = ParseSnrList(options.snr);
+    std::vector<double> values = lab::ParseGrid(options.snr);
     // The engine's own check, so an SNR it would refuse later is named here as this option's.
     for (const double snr : values) (void)lab::SigmaFromSnr(snr, definition, target);
     return values;

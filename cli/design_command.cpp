@@ -7,6 +7,7 @@
 #include "cli/output.h"
 #include "cli/usage.h"
 #include "labengine/errors.h"
+#include "labengine/model/grid.h"
 #include "labengine/physical/design_table.h"
 
 namespace lab = vorlund::lab;
@@ -15,7 +16,7 @@ namespace {
 
 lab::DesignTableParameters Parameters(const DesignOptions& options) {
   lab::DesignTableParameters p;
-  p.user_densities = ForOption("--density", [&] { return ParseSnrList(options.density); });
+  p.user_densities = ForOption("--density", [&] { return lab::ParseGrid(options.density); });
   p.targets = ForOption("--targets", [&] {
     std::vector<lab::TargetChoice> targets;
     for (const std::string& given : options.targets) {

@@ -7,8 +7,11 @@
 #include <utility>
 
 #include "cli/arguments.h"
+#include "labengine/errors.h"
 
 namespace {
+
+using vorlund::lab::Quoted;
 
 std::string Alternatives(const std::vector<std::string>& choices, const char* last = " or ") {
   std::string text;
@@ -59,7 +62,7 @@ CLI::Validator OneOf(const std::vector<std::string>& choices) {
   return {[choices](const std::string& value) -> std::string {
             for (const std::string& choice : choices)
               if (value == choice) return {};
-            return Shown(value) + " is not " + Alternatives(choices);
+            return Quoted(value) + " is not " + Alternatives(choices);
           },
           ""};
 }
@@ -93,7 +96,7 @@ std::string UnknownOption(const CLI::App& command, const std::vector<std::string
           return Has(names.all, std::string("-") + letter);
         }))
       continue;
-    std::string message = "unknown option " + (name.size() > 40 ? Shown(name) : name);
+    std::string message = "unknown option " + (name.size() > 40 ? Quoted(name) : name);
     if (const std::string nearest = Nearest(name, names.all); !nearest.empty())
       message += "; did you mean " + nearest + "?";
     return message;
@@ -105,7 +108,7 @@ std::string UnknownCommand(const CLI::App& app, const std::string& word) {
   std::vector<std::string> commands;
   for (const CLI::App* command : app.get_subcommands({})) commands.push_back(command->get_name());
   const std::string nearest = Nearest(word, commands);
-  return "unknown command " + Shown(word) +
+  return "unknown command " + Quoted(word) +
          (nearest.empty() ? "; the commands are " + Alternatives(commands, " and ")
                           : "; did you mean " + nearest + "?");
 }

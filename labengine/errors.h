@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vorlund::lab {
 
@@ -15,5 +16,8 @@ class InputError : public std::invalid_argument {
 
 // The answer to "can this run here?": nothing when it can, otherwise the reason, worded for a message.
 using Refusal = std::optional<std::string>;
+
+// A value as a message shows it: in quotes, cut short when long, so a pasted file does not fill the screen.
+std::string Quoted(std::string_view value);
 
 }  // namespace vorlund::lab

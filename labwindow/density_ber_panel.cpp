@@ -23,6 +23,7 @@
 
 #include "labengine/errors.h"
 #include "labengine/lab/lab_model.h"
+#include "labengine/model/grid.h"
 #include "labengine/pictures/density_explorer.h"
 #include "labengine/results/results.h"
 #include "labwindow/explorer_view.h"
@@ -180,8 +181,9 @@ QWidget* DensityBerPanel::buildControls() {
 lab::DensityBerParameters DensityBerPanel::parameters() const {
   const lab::LabSettings& settings = view_->settings();
   const lab::DensityExplorerParameters head = lab::ExplorerParameters(settings);
-  return {.user_densities =
-              lab::DensityGrid(from_->value(), std::max(to_->value(), from_->value()), step_->value()),
+  const std::vector<double> densities = lab::GridValues(
+      {.start = from_->value(), .step = step_->value(), .stop = std::max(to_->value(), from_->value())});
+  return {.user_densities = densities,
           .targets = head.targets,
           .jitter = head.jitter,
           .head_snr_db = head.head_snr_db,

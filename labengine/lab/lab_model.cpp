@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "labengine/model/grid.h"
 #include "labengine/model/noise.h"
 #include "labengine/model/sources.h"
 #include "labengine/pictures/levels.h"
@@ -96,7 +97,8 @@ bool BlockChanged(const LabSettings& a, const LabSettings& b) {
 
 DensityExplorerParameters ExplorerParameters(const LabSettings& settings) {
   DensityExplorerParameters parameters;
-  parameters.user_densities = DensityGrid(kLabMinDensity, kLabMaxDensity, kLabDensityStep);
+  parameters.user_densities =
+      GridValues({.start = kLabMinDensity, .step = kLabDensityStep, .stop = kLabMaxDensity});
   for (const char* name : kHeadTargets) parameters.targets.push_back(ParseTargetChoice(name));
   parameters.jitter = settings.jitter;
   parameters.head_snr_db = HeadChannel(settings).head_snr_db;

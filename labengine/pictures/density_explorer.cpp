@@ -1,20 +1,9 @@
 #include "labengine/pictures/density_explorer.h"
 
-#include <cmath>
-
 #include "labengine/errors.h"
 #include "labengine/physical/design_table.h"
 
 namespace vorlund::lab {
-
-std::vector<double> DensityGrid(double from, double to, double step) {
-  if (!(step > 0.0) || !(to >= from)) throw InputError("a density grid needs from <= to and a positive step");
-  const auto count = static_cast<std::size_t>(std::floor((to - from) / step + 1e-9)) + 1;
-  std::vector<double> grid;
-  grid.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) grid.push_back(from + static_cast<double>(i) * step);
-  return grid;
-}
 
 std::optional<DensityExplorer> ExploreDensities(const DensityExplorerParameters& parameters,
                                                 const std::atomic<bool>* stale) {

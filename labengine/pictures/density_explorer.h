@@ -29,9 +29,6 @@ struct DensityExplorer {
   std::vector<std::optional<std::size_t>> winner;
 };
 
-// Densities from `from` to `to` (both included) in `step`s, without the drift of repeated addition.
-std::vector<double> DensityGrid(double from, double to, double step);
-
 // Throws InputError for no densities or targets and for what CheckDesignParameters refuses, before
 // designing anything. With `stale` given, gives up between densities once it reads true and returns
 // nullopt. A density whose designs throw (a channel whose covariance cannot be factored) is a gap.

@@ -65,42 +65,6 @@ TEST(ParseRunList, RefusesWhatIsNotARunWithTheReason) {
   ExpectRefusals([](std::string_view text) { ParseRunList(text); }, cases);
 }
 
-TEST(ParseSnrList, ReadsRangesAndLists) {
-  struct Case {
-    const char* text;
-    std::vector<double> values;
-  };
-  const Case cases[] = {
-      {"2:0.5:4", {2.0, 2.5, 3.0, 3.5, 4.0}},
-      {"0:0.1:0.3", {0.0, 0.1, 0.2, 0.30000000000000004}},  // start + 3 * step: the stop within slack counts
-      {"2:3:7", {2.0, 5.0}},                                // stop not reached exactly
-      {"5:1:5", {5.0}},
-      {"-3:1.5:0", {-3.0, -1.5, 0.0}},
-      {"2,6,10.5", {2.0, 6.0, 10.5}},
-      {"6,2,6,2,6", {6.0, 2.0}},  // a repeated SNR runs once, where it first stands
-      {"0,-0", {0.0}},
-      {"7", {7.0}},
-      {"1e1", {10.0}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ParseSnrList(c.text), c.values) << c.text;
-}
-
-TEST(ParseSnrList, RefusesBadRangesWithTheReason) {
-  const Refusal cases[] = {
-      {"1:0:3", "the step of \"1:0:3\" is not above 0"},
-      {"1:-1:3", "the step of \"1:-1:3\" is not above 0"},
-      {"3:1:1", "the range \"3:1:1\" runs backwards"},
-      {"1:2", "\"1:2\" is not START:STEP:STOP"},
-      {"1:2:3:4", "\"1:2:3:4\" is not START:STEP:STOP"},
-      {"a:1:3", "\"a\" is not a number"},
-      {"2,six", "\"six\" is not a number"},
-      {"nan", "\"nan\" is not a number"},
-      {"inf", "\"inf\" is not a number"},
-      {"0:1e-9:1", "\"0:1e-9:1\" has more than 10000 points"},
-  };
-  ExpectRefusals([](std::string_view text) { ParseSnrList(text); }, cases);
-}
-
 TEST(ParseCount, TakesPlainAndScientificWholeNumbers) {
   struct Case {
     const char* text;

@@ -83,16 +83,6 @@ TEST(DensityExplorer, RefusesWhatTheDesignRefusesBeforeDesigning) {
     EXPECT_THROW(ExploreDensities(parameters), InputError);
 }
 
-TEST(DensityGrid, EndsWhereAskedWithoutDrift) {
-  const std::vector<double> grid = DensityGrid(0.5, 4.0, 0.1);
-  ASSERT_EQ(grid.size(), 36u);
-  EXPECT_DOUBLE_EQ(grid[17], 2.2);
-  EXPECT_DOUBLE_EQ(grid.back(), 4.0);
-  EXPECT_EQ(DensityGrid(2.0, 2.0, 0.5), std::vector<double>{2.0});
-  EXPECT_THROW(DensityGrid(2.0, 1.0, 0.1), InputError);
-  EXPECT_THROW(DensityGrid(1.0, 2.0, 0.0), InputError);
-}
-
 TEST(PresentRuns, OneRunPerStretchBetweenGaps) {
   using Values = std::vector<std::optional<double>>;
   using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
