@@ -2,8 +2,6 @@
 
 #include <QColor>
 #include <QPointF>
-#include <QPolygonF>
-#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -12,10 +10,6 @@
 #include "labengine/model/snr.h"
 #include "labengine/model/target.h"
 #include "labengine/sweep/sweep.h"
-
-class QFontMetricsF;
-class QPainter;
-class QPalette;
 
 namespace vorlund::labwindow {
 
@@ -58,48 +52,5 @@ QString VariantLabel(const lab::Variant& variant);
 // the matched-filter bound.
 void AddTheory(BerChart& chart, const std::vector<lab::Target>& targets,
                const std::vector<lab::Variant>& variants);
-
-// Where each part of a BER picture goes in an area, worked out before anything is painted.
-struct BerLayout {
-  struct Mark {
-    const BerSeries* series = nullptr;
-    const lab::PointResult* point = nullptr;
-    QPointF at;  // the marker: the measured BER, or the interval's upper end for a point without errors
-    double bar_top = 0;  // the 95 % interval, in widget y
-    double bar_bottom = 0;
-    bool bound = false;  // no errors seen: an upper bound, an arrow down from `at`
-  };
-  struct LegendEntry {
-    enum class Sample { kColour, kMarker, kLine, kBound } sample = Sample::kColour;
-    QString text;
-    QColor colour;
-    int shape = 0;
-    Qt::PenStyle style = Qt::SolidLine;
-    double height = 0.0;  // a line's, or more where a legend beside a narrow plot wraps the text
-  };
-  QRectF area;
-  QRectF frame_area;  // the plot with its tick labels and captions
-  QRectF plot;
-  double ber_floor = 1e-9;  // the lowest decade shown
-  QRectF legend;
-  bool legend_outside = false;  // beside or below the plot
-  int legend_columns = 1;
-  std::vector<LegendEntry> legend_entries;
-  struct Curve {
-    const BerLine* line = nullptr;
-    QPolygonF points;  // in widget coordinates, one unbroken run of the line
-  };
-  std::vector<Curve> curves;
-  QRectF notes;
-  std::vector<QRectF> tick_labels;
-  std::vector<Mark> marks;
-  double marker_size = 3.0;
-};
-BerLayout LayOutBerChart(const QRectF& area, const BerChart& chart, const QFontMetricsF& metrics);
-
-// Log-scale BER against SNR: points with their 95 % Clopper-Pearson bars, points without errors as upper
-// bounds, the closed-form lines, a legend by colour (target), marker (detector) and line style (closed
-// form), and the distance notes wrapped under the plot.
-void PaintBerChart(QPainter& painter, const QRectF& area, const BerChart& chart, const QPalette& palette);
 
 }  // namespace vorlund::labwindow

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "labengine/results/results.h"
+#include "labwindow/ber_painting.h"
 
 namespace vorlund::labwindow {
 namespace {

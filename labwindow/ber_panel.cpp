@@ -22,6 +22,7 @@
 #include "labengine/detect/theory.h"
 #include "labengine/errors.h"
 #include "labwindow/ber_export.h"
+#include "labwindow/ber_painting.h"
 #include "labwindow/sweep_runner.h"
 
 namespace vorlund::labwindow {

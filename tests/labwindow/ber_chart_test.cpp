@@ -14,6 +14,8 @@
 
 #include "labengine/detect/theory.h"
 #include "labwindow/ber_chart.h"
+#include "labwindow/ber_layout.h"
+#include "labwindow/ber_painting.h"
 #include "tests/labwindow/text_recorder.h"
 
 namespace vorlund::labwindow {

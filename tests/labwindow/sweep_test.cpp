@@ -23,6 +23,7 @@
 
 #include "labengine/results/results.h"
 #include "labengine/sweep/sweep.h"
+#include "labwindow/ber_layout.h"
 #include "labwindow/ber_panel.h"
 #include "tests/labwindow/lab_test_support.h"
 
