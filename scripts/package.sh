@@ -11,9 +11,7 @@ bash scripts/setup.sh --test >&2
 # CMake reads CXXFLAGS and LDFLAGS from the environment on a first configure; it has no CPPFLAGS, where
 # _FORTIFY_SOURCE comes from.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-# GCC 12 with _FORTIFY_SOURCE at -O3 warns that "text" + std::string may overlap (GCC bug 105651, a false
-# positive); it stays a warning here instead of failing the build.
-export CXXFLAGS="$CPPFLAGS $CXXFLAGS -Wno-error=restrict"
+export CXXFLAGS="$CPPFLAGS $CXXFLAGS"
 # The flags are fixed in the build folder's cache by its first configure; start from an empty one.
 rm -f "$build/CMakeCache.txt"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" \

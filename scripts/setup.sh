@@ -17,7 +17,7 @@ tests=(
   valgrind clang-tidy cppcheck qemu-user
   desktop-file-utils appstream dpkg-dev file lintian
   parallel slurm-wlm munge
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev ccache
 )
 
 case ${1:-} in

@@ -22,10 +22,14 @@
 namespace vorlund::labwindow {
 namespace {
 
+// Appended piece by piece: GCC 12 at -O3 takes "text" + a temporary string for an overlapping copy
+// (-Wrestrict, GCC bug 105651).
 std::string Describe(const TextRecorder::Text& text) {
   const QRectF& r = text.rect;
-  return "\"" + text.text.toStdString() + "\" at " + std::to_string(r.x()) + "," + std::to_string(r.y()) +
-         " " + std::to_string(r.width()) + " x " + std::to_string(r.height());
+  std::string described = "\"";
+  described.append(text.text.toStdString()).append("\" at ").append(std::to_string(r.x())).append(",");
+  described.append(std::to_string(r.y())).append(" ").append(std::to_string(r.width())).append(" x ");
+  return described.append(std::to_string(r.height()));
 }
 
 struct RowsCase {
