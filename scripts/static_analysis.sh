@@ -32,10 +32,15 @@ fi
 
 echo "== clang-tidy: ${#sources[@]} files =="
 status=0
-# GCC-only warning flags in the database are unknown to clang; they are not findings. The count of
-# warnings clang-tidy generated and dropped (system headers) is noise.
-clang-tidy -p "$build" --quiet --extra-arg=-Wno-unknown-warning-option "${sources[@]}" 2>&1 |
-  sed -e '/^[0-9]* warnings\{0,1\} generated\.$/d' || status=1
+# One clang-tidy a file on every core (its longest part, serial); each file's findings are kept apart and
+# printed in the sources' order. GCC-only warning flags in the database are unknown to clang; they are not
+# findings. The count of warnings clang-tidy generated and dropped (system headers) is noise.
+findings=$(mktemp -d)
+trap 'rm -rf "$findings"' EXIT
+for i in "${!sources[@]}"; do printf '%05d %s\n' "$i" "${sources[$i]}"; done |
+  xargs -P "$(nproc)" -L 1 sh -c 'clang-tidy -p "$0" --quiet --extra-arg=-Wno-unknown-warning-option "$3" \
+    >"$1/$2" 2>&1' "$build" "$findings" || status=1
+cat "$findings"/* | sed -e '/^[0-9]* warnings\{0,1\} generated\.$/d'
 
 echo "== cppcheck =="
 includes=()
