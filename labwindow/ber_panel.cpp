@@ -24,17 +24,10 @@
 #include "labwindow/ber_export.h"
 #include "labwindow/ber_painting.h"
 #include "labwindow/sweep_runner.h"
+#include "labwindow/wrapped_label.h"
 
 namespace vorlund::labwindow {
 namespace {
-
-// Wraps its text in the room it has, three lines, and asks for no height-for-width: a wrapping label
-// makes the tiles of every view at once ask for their preferred heights and scroll where they fit.
-class StatusLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-  bool hasHeightForWidth() const override { return false; }
-};
 
 // The SNRs from `from` to `to` in steps of `step`, in dB; none when `to` is below `from`. Tenths of a dB as
 // integers, so 2.0 + 10 × 0.1 lands on 3.0 exactly.
@@ -80,7 +73,7 @@ BerPanel::BerPanel(QWidget* parent)
       export_png_(new QPushButton(tr("Export P&NG…"), this)),
       export_svg_(new QPushButton(tr("Export SV&G…"), this)),
       progress_(new QProgressBar(this)),
-      status_(new StatusLabel(this)),
+      status_(new WrappedLabel(this)),
       plot_(new BerPlot(chart_, this)),
       runner_(new SweepRunner(this)) {
   setAccessibleName(tr("BER curve panel"));

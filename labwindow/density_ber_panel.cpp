@@ -28,17 +28,10 @@
 #include "labengine/results/results.h"
 #include "labwindow/explorer_view.h"
 #include "labwindow/sweep_runner.h"
+#include "labwindow/wrapped_label.h"
 
 namespace vorlund::labwindow {
 namespace {
-
-// Wraps in the room it has and asks for no height-for-width, which would make the page ask for more height
-// than the tab gives it.
-class WrappedLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-  bool hasHeightForWidth() const override { return false; }
-};
 
 constexpr double kFirstDensity = 1.5;
 constexpr double kLastDensity = 3.5;

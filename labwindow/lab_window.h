@@ -96,6 +96,9 @@ class LabWindow : public QWidget {
   // The user's choices stay as chosen; what runs drops what the target cannot have.
   void choose(const lab::LabSettings& wish);
   void showSettings(const lab::LabSettings& settings);
+  void showTarget(const lab::LabSettings& settings, bool head);
+  void showNoise(const lab::LabSettings& settings, bool head);
+  void showHeadRows(const lab::LabSettings& settings);
   void onTargetChosen(int index);
   void onCustomTarget();
   void onFrame();
