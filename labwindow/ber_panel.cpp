@@ -21,6 +21,7 @@
 
 #include "labengine/detect/theory.h"
 #include "labengine/errors.h"
+#include "labengine/model/grid.h"
 #include "labwindow/ber_export.h"
 #include "labwindow/ber_painting.h"
 #include "labwindow/sweep_runner.h"
@@ -28,19 +29,6 @@
 
 namespace vorlund::labwindow {
 namespace {
-
-// The SNRs from `from` to `to` in steps of `step`, in dB; none when `to` is below `from`. Tenths of a dB as
-// integers, so 2.0 + 10 × 0.1 lands on 3.0 exactly.
-std::vector<double> SnrGrid(double from, double to, double step) {
-  std::vector<double> snrs;
-  if (to < from) return snrs;
-  const auto first = std::lround(from * 10.0);
-  const auto last = std::lround(to * 10.0);
-  const auto stride = std::max(1L, std::lround(step * 10.0));
-  for (long tenths = first; tenths <= last; tenths += stride)
-    snrs.push_back(static_cast<double>(tenths) / 10.0);
-  return snrs;
-}
 
 bool Runs(const lab::Target& target, const lab::Variant& variant) {
   return !lab::VariantRefusal(target, variant);
@@ -301,11 +289,12 @@ std::vector<lab::SweepParameters> BerPanel::sweepParameters(QString* why, QStrin
   const auto say = [why](const QString& reason) {
     if (why != nullptr) *why = reason;
   };
-  const std::vector<double> snrs = SnrGrid(snr_from_->value(), snr_to_->value(), snr_step_->value());
-  if (snrs.empty()) {
+  if (snr_to_->value() < snr_from_->value()) {
     say(tr("The highest SNR is below the lowest."));
     return sweeps;
   }
+  const std::vector<double> snrs =
+      lab::GridValues({.start = snr_from_->value(), .step = snr_step_->value(), .stop = snr_to_->value()});
 
   const std::vector<lab::Target> targets = chosenTargets();
   QStringList skipped;          // "EPR4 threshold, no precoder", ...

@@ -142,32 +142,44 @@ TEST(BerSweep, FinishedSweepsCsvEqualsTheEnginesNumbers) {
 }
 
 // The same sweep from the window and from the command line: the same file, byte for byte.
+// Both read their SNRs through one grid: a step such as 0.1, which no double holds, gives the same points.
 TEST(BerSweep, WindowCsvIsTheCommandLinesCsv) {
-  BerPanel panel;
-  SetSnrs(panel, 4.0, 7.0, 1.5);
-  SetMaxBits(panel, QStringLiteral("1e5"));
-  Control<QSpinBox>(panel, "Bit errors per point")->setValue(40);
-  for (const char* variant : {"Sweep threshold, precoder", "Sweep Viterbi, no precoder"})
-    Control<QCheckBox>(panel, QString::fromUtf8(variant))->setChecked(false);
-  QSignalSpy finished(&panel, &BerPanel::sweepFinished);
-  panel.startSweep();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kDeadlineMs));
-  QTemporaryDir dir;
-  const QString window_csv = dir.filePath(QStringLiteral("window.csv"));
-  QString error;
-  ASSERT_TRUE(panel.exportCsv(window_csv, &error)) << error.toStdString();
+  struct Case {
+    double from, to, step;
+    const char* snr;  // the same range for the command line
+    int points;
+  };
+  for (const Case& c : {Case{4.0, 7.0, 1.5, "4:1.5:7", 3}, Case{2.0, 2.3, 0.1, "2:0.1:2.3", 4}}) {
+    SCOPED_TRACE(c.snr);
+    BerPanel panel;
+    SetSnrs(panel, c.from, c.to, c.step);
+    SetMaxBits(panel, QStringLiteral("1e5"));
+    Control<QSpinBox>(panel, "Bit errors per point")->setValue(40);
+    for (const char* variant : {"Sweep threshold, precoder", "Sweep Viterbi, no precoder"})
+      Control<QCheckBox>(panel, QString::fromUtf8(variant))->setChecked(false);
+    QSignalSpy finished(&panel, &BerPanel::sweepFinished);
+    panel.startSweep();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kDeadlineMs));
+    QTemporaryDir dir;
+    const QString window_csv = dir.filePath(QStringLiteral("window.csv"));
+    QString error;
+    ASSERT_TRUE(panel.exportCsv(window_csv, &error)) << error.toStdString();
 
-  const QString cli_csv = dir.filePath(QStringLiteral("cli.csv"));
-  QProcess cli;
-  cli.start(QStringLiteral(VORLUND_CLI),
-            {"ber",   "--target", "pr4",          "--detector", "viterbi",    "--precoder", "on",
-             "--snr", "4:1.5:7",  "--min-errors", "40",         "--max-bits", "1e5",        "--seed",
-             "1",     "--quiet",  "--format",     "csv",        "--out",      cli_csv});
-  ASSERT_TRUE(cli.waitForFinished(kDeadlineMs));
-  ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
-  const QByteArray window_bytes = ReadAll(window_csv);
-  EXPECT_EQ(window_bytes.count('\n'), 4);  // the header and three points
-  EXPECT_EQ(window_bytes.toStdString(), ReadAll(cli_csv).toStdString());
+    const QString cli_csv = dir.filePath(QStringLiteral("cli.csv"));
+    QProcess cli;
+    cli.start(QStringLiteral(VORLUND_CLI), {"ber",          "--target", "pr4",
+                                            "--detector",   "viterbi",  "--precoder",
+                                            "on",           "--snr",    QString::fromUtf8(c.snr),
+                                            "--min-errors", "40",       "--max-bits",
+                                            "1e5",          "--seed",   "1",
+                                            "--quiet",      "--format", "csv",
+                                            "--out",        cli_csv});
+    ASSERT_TRUE(cli.waitForFinished(kDeadlineMs));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QByteArray window_bytes = ReadAll(window_csv);
+    EXPECT_EQ(window_bytes.count('\n'), c.points + 1);  // the header and a line per point
+    EXPECT_EQ(window_bytes.toStdString(), ReadAll(cli_csv).toStdString());
+  }
 }
 
 // A cancelled sweep's CSV says, on every row, that it was cut short.
