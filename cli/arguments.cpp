@@ -36,6 +36,12 @@ std::uint64_t ParseRun(std::string_view text) {
   return run;
 }
 
+std::string NumberText(double value) {
+  char digits[32];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, error == std::errc() ? end : digits);
+}
+
 double ParseNumber(std::string_view text) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -130,10 +136,10 @@ std::string Nearest(std::string_view typed, const std::vector<std::string>& name
   return best;
 }
 
-std::uint64_t ParseSeed(std::string_view text) {
-  std::uint64_t seed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size())
-    throw UsageError(Quoted(text) + " is not a whole number from 0 to 18446744073709551615");
-  return seed;
+double ParseNumber(std::string_view text, double lowest, double highest, bool lowest_excluded) {
+  const double value = ParseNumber(text);
+  if (lowest_excluded ? value > lowest && value <= highest : value >= lowest && value <= highest)
+    return value;
+  throw UsageError(Quoted(text) + " is not a number " + (lowest_excluded ? "above " : "from ") +
+                   NumberText(lowest) + (lowest_excluded ? " up to " : " to ") + NumberText(highest));
 }

@@ -47,14 +47,15 @@ std::vector<RunRange> ParseRunList(std::string_view text);
 // whole number no larger than 2^63.
 std::uint64_t ParseCount(std::string_view text);
 
-// A whole number 0 .. 2^64 - 1 in plain notation.
-std::uint64_t ParseSeed(std::string_view text);
-
 // "a,b,c" -> {"a", "b", "c"}; empty entries are refused.
 std::vector<std::string> SplitList(std::string_view text);
 
 // A whole number from lowest to highest in plain notation.
 std::uint64_t ParseWholeNumber(std::string_view text, std::uint64_t lowest, std::uint64_t highest);
+
+// A finite number in plain or scientific notation from lowest to highest; with `lowest_excluded`, above
+// lowest.
+double ParseNumber(std::string_view text, double lowest, double highest, bool lowest_excluded = false);
 
 // The name among `names` that `typed` most likely misspells (a few letters off, or the start of just one
 // name), or empty when none is close.

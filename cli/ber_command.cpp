@@ -1,6 +1,9 @@
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/arguments.h"
@@ -20,37 +23,32 @@ namespace lab = vorlund::lab;
 
 namespace {
 
-std::vector<lab::Variant> Variants(const std::string& detectors, const std::string& precoders) {
-  std::vector<lab::Variant> variants;
-  for (const std::string& detector : SplitList(detectors)) {
-    if (detector != "viterbi" && detector != "threshold")
-      throw UsageError("\"" + detector + "\" is not viterbi or threshold");
-    for (const std::string& precoder : SplitList(precoders))
-      variants.push_back({detector == "viterbi" ? lab::DetectorKind::kViterbi : lab::DetectorKind::kThreshold,
-                          lab::ParsePrecoder(precoder)});
-  }
-  return variants;
+// "viterbi" or "threshold".
+lab::DetectorKind ParseDetector(std::string_view text) {
+  for (const lab::DetectorKind kind : {lab::DetectorKind::kViterbi, lab::DetectorKind::kThreshold})
+    if (lab::DetectorName(kind) == text) return kind;
+  throw UsageError(lab::Quoted(text) + " is not viterbi or threshold");
 }
 
 // Without --precoder the engine's default, rather than refusing a target the target precoder cannot serve.
-std::string DefaultPrecoders(const lab::Target& target, const std::optional<lab::PhysicalSweep>& physical) {
-  return std::string(
-      lab::PrecoderName(lab::DefaultPrecoder(target, physical && physical->generalized_length > 0)));
+lab::Precoder DefaultPrecoder(const lab::Target& target, const std::optional<lab::PhysicalSweep>& physical) {
+  return lab::DefaultPrecoder(target, physical && physical->generalized_length > 0);
 }
 
 // The physical channel the options describe, and the sweep's target.
 std::optional<lab::PhysicalSweep> Physical(const BerOptions& options, lab::Target& target) {
   if (options.channel == "ideal") {
-    if (!options.density.empty()) throw UsageError("--density: only the lorentzian channel has a density");
+    if (!options.head.user_densities.empty())
+      throw UsageError("--density: only the lorentzian channel has a density");
     target = ForOption("--target", [&] { return lab::ParseTarget(options.target); });
     return std::nullopt;
   }
-  if (options.density.empty()) throw UsageError("--density: the lorentzian channel needs densities");
-  lab::PhysicalSweep physical;
-  physical.user_densities = ForOption("--density", [&] { return lab::ParseGrid(options.density); });
-  physical.rate = options.rate;
-  physical.jitter = options.jitter;
-  physical.equalizer_taps = options.equalizer;
+  if (options.head.user_densities.empty())
+    throw UsageError("--density: the lorentzian channel needs densities");
+  lab::PhysicalSweep physical{.user_densities = options.head.user_densities,
+                              .rate = options.head.rate,
+                              .jitter = options.head.jitter,
+                              .equalizer_taps = options.head.equalizer_taps};
   const lab::TargetChoice choice =
       ForOption("--target", [&] { return lab::ParseTargetChoice(options.target); });
   physical.generalized_length = choice.generalized_length;
@@ -63,35 +61,32 @@ std::optional<lab::PhysicalSweep> Physical(const BerOptions& options, lab::Targe
 lab::SweepParameters Parameters(const BerOptions& options) {
   lab::Target target;
   std::optional<lab::PhysicalSweep> physical = Physical(options, target);
-  const lab::SnrDefinition definition =
-      ForOption("--snr-definition", [&] { return lab::ParseSnrDefinition(options.snr_definition); });
-  if (physical && definition != lab::SnrDefinition::kUnit)
+  if (physical && options.snr_definition != lab::SnrDefinition::kUnit)
     throw UsageError("--snr-definition: the lorentzian channel's SNR is the head SNR; leave it at unit");
-  std::vector<double> snr_db = ForOption("--snr", [&] {
-    std::vector<double> values = lab::ParseGrid(options.snr);
-    // The engine's own check, so an SNR it would refuse later is named here as this option's.
-    for (const double snr : values) (void)lab::SigmaFromSnr(snr, definition, target);
-    return values;
+  // The engine's own check, so an SNR it would refuse later is named here as this option's.
+  ForOption("--snr", [&] {
+    for (const double snr : options.snr_db) (void)lab::SigmaFromSnr(snr, options.snr_definition, target);
   });
   std::vector<lab::Variant> variants = ForOption("--detector/--precoder", [&] {
-    const std::string precoders =
-        options.precoders.empty() ? DefaultPrecoders(target, physical) : options.precoders;
-    std::vector<lab::Variant> list = Variants(options.detectors, precoders);
+    const std::vector<lab::Precoder> precoders =
+        options.precoders.empty() ? std::vector{DefaultPrecoder(target, physical)} : options.precoders;
+    std::vector<lab::Variant> list;
+    for (const lab::DetectorKind detector : options.detectors)
+      for (const lab::Precoder precoder : precoders) list.push_back({detector, precoder});
     for (const lab::Variant& variant : list) lab::CheckVariant(target, variant);
     return list;
   });
   // Every member named: GCC 12 misjudges the default variant list as possibly uninitialized when copied.
-  lab::SweepParameters p{
-      .target = std::move(target),
-      .snr_db = std::move(snr_db),
-      .snr_definition = definition,
-      .variants = std::move(variants),
-      .seed = ForOption("--seed", [&] { return ParseSeed(options.seed); }),
-      .min_errors = ForOption("--min-errors", [&] { return ParseCount(options.min_errors); }),
-      .min_events = ForOption("--min-events", [&] { return ParseCount(options.min_events); }),
-      .max_bits = ForOption("--max-bits", [&] { return ParseCount(options.max_bits); }),
-      .chunk_bits = lab::kDefaultChunkBits,
-      .physical = std::move(physical)};
+  lab::SweepParameters p{.target = std::move(target),
+                         .snr_db = options.snr_db,
+                         .snr_definition = options.snr_definition,
+                         .variants = std::move(variants),
+                         .seed = options.seed,
+                         .min_errors = options.min_errors,
+                         .min_events = options.min_events,
+                         .max_bits = options.max_bits,
+                         .chunk_bits = lab::kDefaultChunkBits,
+                         .physical = std::move(physical)};
   lab::CheckSweepParameters(p);
   return p;
 }
@@ -129,36 +124,17 @@ void AddStoppingOptions(CLI::App& command, BerOptions& options) {
   command
       .add_option("--min-errors", options.min_errors, "Stop a point at this many bit errors (1e3 allowed)")
       ->type_name("N")
+      ->transform(Count())
       ->capture_default_str();
   command
       .add_option("--min-events", options.min_events,
                   "...and at this many error events (bursts of errors; 1 stops on bit errors alone)")
       ->type_name("N")
+      ->transform(Count())
       ->capture_default_str();
   command.add_option("--max-bits", options.max_bits, "Stop a point after this many bits (1e9 allowed)")
       ->type_name("N")
-      ->capture_default_str();
-}
-
-// The physical channel's options.
-void AddChannelOptions(CLI::App& command, BerOptions& options) {
-  command
-      .add_option("--channel", options.channel, "ideal (the target's samples) or lorentzian (the head pulse)")
-      ->type_name("ideal|lorentzian")
-      ->check(OneOf({"ideal", "lorentzian"}))
-      ->capture_default_str();
-  command
-      .add_option("--density", options.density,
-                  "lorentzian: user densities Du = R PW50 / T, START:STEP:STOP (1:0.5:3) or a list")
-      ->type_name("START:STEP:STOP|LIST");
-  command.add_option("--jitter", options.jitter, "lorentzian: transition jitter sigma_j as a fraction of T")
-      ->type_name("X")
-      ->capture_default_str();
-  command.add_option("--rate", options.rate, "lorentzian: code rate R, the channel at Dc = Du / R")
-      ->type_name("R")
-      ->capture_default_str();
-  command.add_option("--equalizer", options.equalizer, "lorentzian: equalizer taps L (1 to 255)")
-      ->type_name("L")
+      ->transform(Count())
       ->capture_default_str();
 }
 
@@ -176,33 +152,40 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
       ->capture_default_str();
   command->add_option("--detector", options.detectors, "viterbi, threshold or both: viterbi,threshold")
       ->type_name("LIST")
-      ->capture_default_str();
+      ->delimiter(',')
+      ->transform(EnumOf(ParseDetector))
+      ->default_str("viterbi");
   command
       ->add_option("--precoder", options.precoders,
                    "off, nrzi, target (on) or several: off,nrzi,target; default: target where the target has "
                    "integer coefficients and h0 odd, otherwise off")
-      ->type_name("LIST");
-  command->add_option("--snr", options.snr, "SNRs in dB: START:STEP:STOP (2:0.5:14) or a list (2,6,10.5)")
+      ->type_name("LIST")
+      ->delimiter(',')
+      ->transform(EnumOf(lab::ParsePrecoder));
+  AddReadOption(*command, "--snr", options.snr_db, lab::ParseGrid,
+                "SNRs in dB: START:STEP:STOP (2:0.5:14) or a list (2,6,10.5)")
       ->type_name("START:STEP:STOP|LIST")
       ->required();
   command
       ->add_option("--snr-definition", options.snr_definition,
                    "What the SNR measures: unit, bipolar or energy")
       ->type_name("unit|bipolar|energy")
-      ->capture_default_str();
+      ->transform(EnumOf(lab::ParseSnrDefinition))
+      ->default_str(std::string(lab::SnrDefinitionName(options.snr_definition)));
   AddStoppingOptions(*command, options);
   command->add_option("--seed", options.seed, "Seed of the bit and noise streams")
       ->type_name("S")
+      ->transform(WholeNumber(0, std::numeric_limits<std::uint64_t>::max()))
       ->capture_default_str();
   command
       ->add_option("--threads", options.threads,
                    "Worker threads, 0 to " + std::to_string(lab::kMaxThreads) + " (0: one per core)")
       ->type_name("N")
-      ->check(WholeNumber(0, lab::kMaxThreads))
+      ->transform(WholeNumber(0, lab::kMaxThreads))
       ->capture_default_str();
-  command->add_option("--shard", options.shard, "Run only shard K of N, for ber-merge")
+  AddReadOption(*command, "--shard", options.shard, lab::ParseShard, "Run only shard K of N, for ber-merge")
       ->type_name("K/N")
-      ->capture_default_str();
+      ->default_str(lab::FormatShard(options.shard));
   command
       ->add_option("--format", options.format, "json (all counts, for ber-merge) or csv (one line per point)")
       ->type_name("json|csv")
@@ -210,16 +193,20 @@ CLI::App* AddBerCommand(CLI::App& app, BerOptions& options) {
       ->capture_default_str();
   AddOutOption(*command, options.out);
   command->add_flag("--quiet,-q", options.quiet, "No progress on standard error");
-  AddChannelOptions(*command, options);
+  command
+      ->add_option("--channel", options.channel,
+                   "ideal (the target's samples) or lorentzian (the head pulse)")
+      ->type_name("ideal|lorentzian")
+      ->check(OneOf({"ideal", "lorentzian"}))
+      ->capture_default_str();
+  AddChannelOptions(*command, options.head);
   return command;
 }
 
 int RunBer(const BerOptions& options) {
   std::optional<lab::SweepParameters> parameters;
-  lab::Shard shard;
   try {
     parameters.emplace(Parameters(options));
-    shard = ForOption("--shard", [&] { return lab::ParseShard(options.shard); });
   } catch (const lab::InputError& error) {
     return UsageFailure("ber", error.what());
   } catch (const UsageError& error) {
@@ -243,7 +230,7 @@ int RunBer(const BerOptions& options) {
   control.threads = static_cast<int>(options.threads);
   std::optional<lab::SweepResult> result;
   try {
-    result.emplace(lab::RunSweep(*parameters, shard, control));
+    result.emplace(lab::RunSweep(*parameters, options.shard, control));
   } catch (const lab::InputError& error) {
     // Whatever the engine refuses that the options above did not catch is still the user's to change.
     report.Finish();

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "CLI/CLI.hpp"
+#include "cli/arguments.h"
+#include "labengine/detect/detectors.h"
+#include "labengine/model/precoder.h"
+#include "labengine/model/snr.h"
+#include "labengine/physical/design.h"
+#include "labengine/sweep/shard.h"
+#include "labengine/sweep/sweep.h"
 
 // Each command: its options, filled by CLI11 as it parses, and the function that runs it. A run returns
 // the exit status: 0 done, 1 the work failed (said on standard error), 2 a usage error.
@@ -13,7 +21,7 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 struct RowsOptions {
-  std::string runs;
+  std::vector<RunRange> runs;
   std::string format = "text";
   std::string out;
 };
@@ -28,26 +36,33 @@ struct PlotOptions {
 CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& options);
 int RunPlot(const PlotOptions& options);
 
+// The Lorentzian head's channel as ber and design take it (and every command on that channel).
+struct ChannelOptions {
+  std::vector<double> user_densities;
+  double jitter = 0.0;
+  double rate = 1.0;
+  int equalizer_taps = vorlund::lab::kDefaultEqualizerTaps;
+};
+// --density, --jitter, --rate and --equalizer; gives --density, which a command may require.
+CLI::Option* AddChannelOptions(CLI::App& command, ChannelOptions& options);
+
 struct BerOptions {
   std::string target = "pr4";
-  std::string detectors = "viterbi";
-  std::string precoders;  // empty: the target decides (see ber --help)
-  std::string snr;
-  std::string snr_definition = "unit";
-  std::string min_errors = "100";
-  std::string min_events = "100";
-  std::string max_bits = "1e8";
-  std::string seed = "1";
+  std::vector<vorlund::lab::DetectorKind> detectors = {vorlund::lab::DetectorKind::kViterbi};
+  std::vector<vorlund::lab::Precoder> precoders;  // empty: the target decides (see ber --help)
+  std::vector<double> snr_db;
+  vorlund::lab::SnrDefinition snr_definition = vorlund::lab::SnrDefinition::kUnit;
+  std::uint64_t min_errors = vorlund::lab::kDefaultMinErrors;
+  std::uint64_t min_events = vorlund::lab::kDefaultMinEvents;
+  std::uint64_t max_bits = vorlund::lab::kDefaultMaxBits;
+  std::uint64_t seed = 1;
   unsigned threads = 0;
-  std::string shard = "1/1";
+  vorlund::lab::Shard shard;
   std::string format = "json";
   std::string out;
   bool quiet = false;
   std::string channel = "ideal";
-  std::string density;
-  double jitter = 0.0;
-  double rate = 1.0;
-  int equalizer = 21;
+  ChannelOptions head;
 };
 CLI::App* AddBerCommand(CLI::App& app, BerOptions& options);
 int RunBer(const BerOptions& options);
@@ -62,12 +77,9 @@ CLI::App* AddMergeCommand(CLI::App& app, MergeOptions& options);
 int RunMerge(const MergeOptions& options);
 
 struct DesignOptions {
-  std::string density;
-  std::vector<std::string> targets = {"pr4,epr4,e2pr4,gpr3,gpr4"};
+  ChannelOptions head;
+  std::vector<vorlund::lab::TargetChoice> targets;
   double snr_db = 24.0;
-  double jitter = 0.0;
-  double rate = 1.0;
-  int equalizer = 21;
   std::string format = "text";
   std::string out;
 };

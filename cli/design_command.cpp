@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -7,34 +8,36 @@
 #include "cli/output.h"
 #include "cli/usage.h"
 #include "labengine/errors.h"
-#include "labengine/model/grid.h"
 #include "labengine/physical/design_table.h"
 
 namespace lab = vorlund::lab;
 
 namespace {
 
-lab::DesignTableParameters Parameters(const DesignOptions& options) {
-  lab::DesignTableParameters p;
-  p.user_densities = ForOption("--density", [&] { return lab::ParseGrid(options.density); });
-  p.targets = ForOption("--targets", [&] {
-    std::vector<lab::TargetChoice> targets;
-    for (const std::string& given : options.targets) {
-      // A coefficient list is one target; anything else is a list of names.
-      const bool coefficients = given.find_first_not_of(" +-.0123456789,") == std::string::npos;
-      if (coefficients) {
-        targets.push_back(lab::ParseTargetChoice(given));
-        continue;
-      }
-      for (const std::string& name : SplitList(given)) targets.push_back(lab::ParseTargetChoice(name));
+// The default --targets.
+constexpr const char* kTargets = "pr4,epr4,e2pr4,gpr3,gpr4";
+
+// Each --targets: a coefficient list is one target; anything else is a list of names.
+std::vector<lab::TargetChoice> Targets(const std::vector<std::string>& given) {
+  std::vector<lab::TargetChoice> targets;
+  for (const std::string& text : given) {
+    const bool coefficients = text.find_first_not_of(" +-.0123456789,") == std::string::npos;
+    if (coefficients) {
+      targets.push_back(lab::ParseTargetChoice(text));
+      continue;
     }
-    return targets;
-  });
-  p.rate = options.rate;
-  p.jitter = options.jitter;
-  p.head_snr_db = options.snr_db;
-  p.equalizer_taps = options.equalizer;
-  return p;
+    for (const std::string& name : SplitList(text)) targets.push_back(lab::ParseTargetChoice(name));
+  }
+  return targets;
+}
+
+lab::DesignTableParameters Parameters(const DesignOptions& options) {
+  return {.user_densities = options.head.user_densities,
+          .targets = options.targets,
+          .rate = options.head.rate,
+          .jitter = options.head.jitter,
+          .head_snr_db = options.snr_db,
+          .equalizer_taps = options.head.equalizer_taps};
 }
 
 }  // namespace
@@ -52,22 +55,17 @@ CLI::App* AddDesignCommand(CLI::App& app, DesignOptions& options) {
       "target suits the density.",
       {"vorlund-cli design --density 1:0.25:3 --targets pr4,epr4,e2pr4,gpr3,gpr4 --snr 24",
        "vorlund-cli design --density 2.5 --targets epr4,gpr4 --jitter 0.05 --format json --out d.json"}));
-  command->add_option("--density", options.density, "User densities Du: START:STEP:STOP (1:0.25:3) or a list")
-      ->type_name("START:STEP:STOP|LIST")
-      ->required();
-  command
-      ->add_option(
-          "--targets", options.targets,
-          "Targets: names (pr4, epr4, e2pr4, dicode, gpr3 .. gpr7) separated by commas, or one target's "
-          "coefficients such as 1,2,0,-2,-1; repeat the option for more")
+  AddChannelOptions(*command, options.head)->required();
+  options.targets = Targets({kTargets});
+  AddReadOption<std::vector<std::string>>(
+      *command, "--targets", options.targets, Targets,
+      "Targets: names (pr4, epr4, e2pr4, dicode, gpr3 .. gpr7) separated by commas, or one target's "
+      "coefficients such as 1,2,0,-2,-1; repeat the option for more")
       ->type_name("LIST")
+      ->default_str(kTargets);
+  command->add_option("--snr", options.snr_db, "Head SNR 10 log10(Et / N0) in dB")
+      ->check(Number(-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()))
       ->capture_default_str();
-  command->add_option("--snr", options.snr_db, "Head SNR 10 log10(Et / N0) in dB")->capture_default_str();
-  command->add_option("--jitter", options.jitter, "Transition jitter sigma_j as a fraction of T")
-      ->capture_default_str();
-  command->add_option("--rate", options.rate, "Code rate R: the channel runs at Dc = Du / R")
-      ->capture_default_str();
-  command->add_option("--equalizer", options.equalizer, "Equalizer taps L (1 to 255)")->capture_default_str();
   command->add_option("--format", options.format, "text, csv or json (json adds the equalizer taps)")
       ->type_name("text|csv|json")
       ->check(OneOf({"text", "csv", "json"}))
@@ -77,14 +75,11 @@ CLI::App* AddDesignCommand(CLI::App& app, DesignOptions& options) {
 }
 
 int RunDesign(const DesignOptions& options) {
-  lab::DesignTableParameters parameters;
+  const lab::DesignTableParameters parameters = Parameters(options);
   std::vector<lab::DesignRow> rows;
   try {
-    parameters = Parameters(options);
     rows = lab::DesignTable(parameters);
   } catch (const lab::InputError& error) {
-    return UsageFailure("design", error.what());
-  } catch (const UsageError& error) {
     return UsageFailure("design", error.what());
   }
   // From here a signal stops at a point where the temporary file goes with the output.

@@ -35,7 +35,7 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& options) {
   command->add_option("--run", options.run, "The press N to plot (0: the background alone)")
       ->type_name("N")
       ->required()
-      ->check(WholeNumber(0, kMaxRun));
+      ->transform(WholeNumber(0, kMaxRun));
   command
       ->add_option("--out", options.out,
                    "The PNG file to write (whole or not at all); a FIFO or device is written as a stream, - "

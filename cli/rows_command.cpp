@@ -68,7 +68,8 @@ CLI::App* AddRowsCommand(CLI::App& app, RowsOptions& options) {
       "once.",
       {"vorlund-cli rows --runs 1-5,20,50", "vorlund-cli rows --runs 1-100 --format csv --out rows.csv",
        "vorlund-cli rows --runs 7 --format json | jq '.[0].sampled'"}));
-  command->add_option("--runs", options.runs, "Runs: N, A-B or a list such as 1-5,20,50 (1 to 100000000)")
+  AddReadOption(*command, "--runs", options.runs, ParseRunList,
+                "Runs: N, A-B or a list such as 1-5,20,50 (1 to 100000000)")
       ->type_name("LIST")
       ->required();
   command->add_option("--format", options.format, "text, csv or json")
@@ -80,12 +81,6 @@ CLI::App* AddRowsCommand(CLI::App& app, RowsOptions& options) {
 }
 
 int RunRows(const RowsOptions& options) {
-  std::vector<RunRange> ranges;
-  try {
-    ranges = ParseRunList(options.runs);
-  } catch (const UsageError& error) {
-    return UsageFailure("rows", std::string("--runs: ") + error.what());
-  }
   InterruptWatch interrupt;
   Output output(options.out);
   if (!output.Error().empty()) return Fail(output.Error());
@@ -97,7 +92,7 @@ int RunRows(const RowsOptions& options) {
   NextRandom();
   std::uint64_t press = 0;
   bool first = true;
-  for (const RunRange& range : ranges) {
+  for (const RunRange& range : options.runs) {
     for (; press < range.last; ++press) {
       GenerateRun();
       if (press + 1 < range.first) continue;

@@ -68,9 +68,33 @@ CLI::Validator OneOf(const std::vector<std::string>& choices) {
 }
 
 CLI::Validator WholeNumber(std::uint64_t lowest, std::uint64_t highest) {
-  return {[lowest, highest](const std::string& value) -> std::string {
+  return {[lowest, highest](std::string& text) -> std::string {
             try {
-              (void)ParseWholeNumber(value, lowest, highest);
+              text = std::to_string(ParseWholeNumber(text, lowest, highest));
+            } catch (const UsageError& error) {
+              return error.what();
+            }
+            return {};
+          },
+          ""};
+}
+
+CLI::Validator Count() {
+  return {[](std::string& text) -> std::string {
+            try {
+              text = std::to_string(ParseCount(text));
+            } catch (const UsageError& error) {
+              return error.what();
+            }
+            return {};
+          },
+          ""};
+}
+
+CLI::Validator Number(double lowest, double highest, bool lowest_excluded) {
+  return {[lowest, highest, lowest_excluded](const std::string& text) -> std::string {
+            try {
+              (void)ParseNumber(text, lowest, highest, lowest_excluded);
             } catch (const UsageError& error) {
               return error.what();
             }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -96,11 +98,29 @@ TEST(ParseCount, RefusesWhatIsNotACountWithTheReason) {
   ExpectRefusals([](std::string_view text) { ParseCount(text); }, cases);
 }
 
-TEST(ParseSeed, TakesTheWholeUnsignedRangeAndNothingElse) {
-  EXPECT_EQ(ParseSeed("0"), 0u);
-  EXPECT_EQ(ParseSeed("18446744073709551615"), 18446744073709551615ULL);
-  for (const char* bad : {"18446744073709551616", "-1", "1e3", "seed", ""})
-    EXPECT_THROW(ParseSeed(bad), UsageError) << bad;
+TEST(ParseWholeNumber, TakesTheWholeUnsignedRangeAndNothingElse) {
+  constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(ParseWholeNumber("0", 0, kMost), 0u);
+  EXPECT_EQ(ParseWholeNumber("18446744073709551615", 0, kMost), kMost);
+  EXPECT_EQ(ParseWholeNumber("010", 0, kMost), 10u);  // decimal, not octal
+  for (const char* bad : {"18446744073709551616", "-1", "1e3", "0x10", "seed", ""})
+    EXPECT_THROW(ParseWholeNumber(bad, 0, kMost), UsageError) << bad;
+}
+
+TEST(ParseNumber, TakesFiniteNumbersInItsRangeOnly) {
+  EXPECT_EQ(ParseNumber("0", 0.0, 0.5), 0.0);
+  EXPECT_EQ(ParseNumber("5e-1", 0.0, 0.5), 0.5);
+  EXPECT_EQ(ParseNumber("1", 0.0, 1.0, true), 1.0);
+  const Refusal cases[] = {
+      {"-0.1", "\"-0.1\" is not a number from 0 to 0.5"},
+      {"0.6", "\"0.6\" is not a number from 0 to 0.5"},
+      {"nan", "\"nan\" is not a number"},
+      {"0x1p-2", "\"0x1p-2\" is not a number"},
+      {" 0.1", "\" 0.1\" is not a number"},
+  };
+  ExpectRefusals([](std::string_view text) { ParseNumber(text, 0.0, 0.5); }, cases);
+  const Refusal above[] = {{"0", "\"0\" is not a number above 0 up to 1"}};
+  ExpectRefusals([](std::string_view text) { ParseNumber(text, 0.0, 1.0, true); }, above);
 }
 
 TEST(ParseWholeNumber, TakesPlainNumbersInItsRangeOnly) {

@@ -105,11 +105,15 @@ TEST_F(Cli, CommandLinesGiveTheirExitStatusAndMessage) {
       {{"ber", "--snr", "6", "--max-bits", "lots"}, 2, true, "--max-bits: \"lots\" is not a number"},
       {{"ber", "--snr", "6", "--min-errors", "0"}, 2, true, "--min-errors: \"0\" is below 1"},
       {{"ber", "--snr", "6", "--seed", "-4"}, 2, true, "--seed:"},
+      {{"ber", "--snr", "6", "--snr-definition", "power"},
+       2,
+       true,
+       "--snr-definition: unknown SNR definition"},
       {{"ber", "--snr", "6", "--threads", "many"}, 2, true, "--threads"},
       {{"ber", "--snr", "6", "--detector", "guess"},
        2,
        true,
-       "--detector/--precoder: \"guess\" is not viterbi"},
+       "--detector: \"guess\" is not viterbi or threshold"},
       {{"ber", "--snr", "6", "--target", "epr4", "--detector", "threshold"},
        2,
        true,
@@ -168,6 +172,14 @@ TEST_F(Cli, EveryHelpEndsWithExamplesAndTheExitStatusesAndNamesItsPlaceholders) 
     for (const std::string& placeholder : c.placeholders)
       EXPECT_NE(run.out.find(placeholder), std::string::npos) << placeholder << " in\n" << run.out;
   }
+}
+
+// CLI11 reads a whole number with a leading 0 as octal; the check before it reads decimal.
+TEST_F(Cli, AWholeNumberWithALeadingZeroIsDecimal) {
+  for (const char* run : {"010", "10", "8"})
+    ASSERT_EQ(Run({"plot", "--run", run, "--out", std::string("{dir}/") + run + ".png"}).status, 0) << run;
+  EXPECT_EQ(Contents("010.png"), Contents("10.png"));
+  EXPECT_NE(Contents("010.png"), Contents("8.png"));
 }
 
 TEST_F(Cli, HelpThatCannotBeWrittenFails) {
