@@ -26,7 +26,7 @@ double BerFloor(const BerChart& chart) {
     }
   }
   if (!any) return kDefaultFloor;
-  return std::clamp(std::pow(10.0, std::floor(std::log10(lowest)) - 1.0), kLowestFloor, 1e-3);
+  return DecadeBelow(lowest, kLowestFloor);
 }
 
 std::vector<BerLayout::LegendEntry> LegendEntries(const BerChart& chart) {

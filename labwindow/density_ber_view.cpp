@@ -78,7 +78,7 @@ double DensityBerView::floor() const {
         any = true;
       }
   if (!any) return kDefaultFloor;
-  return std::clamp(std::pow(10.0, std::floor(std::log10(lowest)) - 1.0), kLowestFloor, 1e-3);
+  return DecadeBelow(lowest, kLowestFloor);
 }
 
 double DensityBerView::notesHeight() const {

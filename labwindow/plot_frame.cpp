@@ -36,6 +36,10 @@ std::vector<double> TickValues(const Axis& axis, int max_ticks) {
   return ticks;
 }
 
+double DecadeBelow(double lowest, double lowest_floor) {
+  return std::clamp(std::pow(10.0, std::floor(std::log10(lowest)) - 1.0), lowest_floor, 1e-3);
+}
+
 Axis NiceAxis(double low, double high, int max_ticks, QString caption) {
   if (!(high > low)) {
     const double pad = std::max(std::abs(low) * 0.1, 1e-9);

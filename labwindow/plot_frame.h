@@ -38,6 +38,10 @@ struct Axis {
 // labels its range.
 Axis NiceAxis(double low, double high, int max_ticks, QString caption);
 
+// The lower end of a log BER axis: the decade one below `lowest`, no lower than `lowest_floor` and no
+// higher than 1e-3.
+double DecadeBelow(double lowest, double lowest_floor);
+
 // Values at which an axis gets a labelled tick: 1-2-5 steps on a linear axis, decades on a log one.
 std::vector<double> TickValues(const Axis& axis, int max_ticks);
 QString TickLabel(const Axis& axis, double value);
