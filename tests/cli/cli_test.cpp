@@ -130,7 +130,7 @@ TEST_F(Cli, CommandLinesGiveTheirExitStatusAndMessage) {
   };
   for (const Case& c : cases) {
     std::string line;
-    for (const std::string& arg : c.args) line += " " + arg.substr(0, 80);
+    for (const std::string& arg : c.args) line.append(" ").append(arg.substr(0, 80));
     const ProgramRun run = Run(c.args);
     EXPECT_EQ(run.status, c.status) << line << "\n" << run.err;
     EXPECT_NE(Stream(run, c.onStderr).find(c.expected), std::string::npos)
@@ -184,7 +184,7 @@ TEST_F(Cli, AWholeNumberWithALeadingZeroIsDecimal) {
 
 TEST_F(Cli, HelpThatCannotBeWrittenFails) {
   const ProgramRun run = RunProgram(
-      "/bin/bash", {"-c", "'" + std::string(VORLUND_CLI) + "' ber --help > /dev/full"}, dir_.string());
+      "/bin/bash", {"-c", std::string("'") + VORLUND_CLI + "' ber --help > /dev/full"}, dir_.string());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "vorlund-cli: cannot write standard output: No space left on device\n");
 }
@@ -231,7 +231,7 @@ TEST_F(Cli, RowsOfRunsOneAndTwoAreTheWindowsFirstRuns) {
   EXPECT_EQ(header.rfind("run,row,bit0,bit1,", 0), 0u) << header;
   std::getline(file, line);
   std::string raw = "2,raw";
-  for (const int level : Levels(kSecondRun.raw)) raw += "," + std::to_string(level);
+  for (const int level : Levels(kSecondRun.raw)) raw.append(",").append(std::to_string(level));
   EXPECT_EQ(line, raw);
 }
 

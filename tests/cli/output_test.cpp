@@ -167,7 +167,7 @@ TEST_F(Cli, FifoGetsTheOutputAndStaysAFifo) {
 TEST_F(Cli, ProcessSubstitutionReceivesTheOutput) {
   const ProgramRun run = RunProgram(
       "/bin/bash",
-      {"-c", "'" + std::string(VORLUND_CLI) + "' rows --runs 1 --out >(cat > '" + InDir("{dir}/sub.txt") +
+      {"-c", std::string("'") + VORLUND_CLI + "' rows --runs 1 --out >(cat > '" + InDir("{dir}/sub.txt") +
                  ".part'; mv '" + InDir("{dir}/sub.txt") + ".part' '" + InDir("{dir}/sub.txt") + "')"},
       dir_.string());
   EXPECT_EQ(run.status, 0) << run.err;
