@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -224,14 +225,18 @@ void BM_LowSnrSweepChunksOnly(benchmark::State& state) {
   control.threads = kSweepThreads;
   const vorlund::lab::SweepResult reported = vorlund::lab::RunSweep(parameters, {}, control);
   struct Item {
-    double sigma;
+    std::size_t point;
     std::uint64_t first, count;
   };
   std::vector<Item> items;
   const std::uint64_t batch = vorlund::lab::ChunkBatchSize();
-  for (const auto& point : reported.points)
+  std::vector<std::unique_ptr<const vorlund::lab::Chain>> chains;
+  for (std::size_t i = 0; i < reported.points.size(); ++i) {
+    chains.push_back(vorlund::lab::PointChain(parameters, vorlund::lab::PlanOf(parameters, i)));
+    const auto& point = reported.points[i];
     for (std::uint64_t first = 0; first < point.chunks; first += batch)
-      items.push_back({point.sigma, first, std::min(batch, point.chunks - first)});
+      items.push_back({i, first, std::min(batch, point.chunks - first)});
+  }
   std::uint64_t chunks = 0;
   for (const auto& point : reported.points) chunks += point.chunks;
   for (auto _ : state) {
@@ -241,8 +246,8 @@ void BM_LowSnrSweepChunksOnly(benchmark::State& state) {
       std::vector<vorlund::lab::ChunkCounts> out(batch);
       for (std::size_t i = next++; i < items.size(); i = next++) {
         const Item& item = items[i];
-        vorlund::lab::RunChunkBatch(parameters, parameters.variants[0], item.sigma, item.first,
-                                    std::span(out).first(item.count), scratch);
+        vorlund::lab::RunChunkBatch(parameters, *chains[item.point], parameters.variants[0].detector,
+                                    item.first, std::span(out).first(item.count), scratch);
         benchmark::DoNotOptimize(out[0].bit_errors);
       }
     };

@@ -17,6 +17,7 @@
 #include <functional>
 #include <thread>
 
+#include "labengine/chain/ideal_chain.h"
 #include "labengine/lab/lab_model.h"
 #include "labwindow/eye_image.h"
 #include "labwindow/eye_view.h"
@@ -91,9 +92,9 @@ void BM_LabBlockOnly(benchmark::State& state) {
   for (auto _ : state) {
     settings = Step(settings);
     benchmark::DoNotOptimize(vorlund::lab::MakeReadback(
-        trellis, LabModel::BlockData(settings.run, settings.block_bits),
-        vorlund::lab::SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target),
-        settings.seed));
+        vorlund::lab::IdealChain(
+            trellis, vorlund::lab::SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target)),
+        LabModel::BlockData(settings.run, settings.block_bits), settings.seed));
   }
 }
 BENCHMARK(BM_LabBlockOnly)->Unit(benchmark::kMillisecond);
@@ -104,7 +105,8 @@ void BM_LabEyeTracesOnly(benchmark::State& state) {
   for (auto _ : state) {
     settings = Step(settings);
     benchmark::DoNotOptimize(vorlund::lab::MakeEyeDiagram(
-        trellis, vorlund::lab::SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target),
+        vorlund::lab::IdealChain(
+            trellis, vorlund::lab::SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target)),
         settings.seed));
   }
 }

@@ -41,11 +41,8 @@ lab::SweepParameters Epr4Point(bool lorentzian, double jitter = 0.05) {
   parameters.max_bits = std::numeric_limits<std::uint64_t>::max() / 2;
   parameters.chunk_bits = kChunkBits;
   if (lorentzian)
-    parameters.physical = lab::PhysicalSweep{.user_densities = {2.5},
-                                             .rate = 1.0,
-                                             .jitter = jitter,
-                                             .equalizer_taps = 21,
-                                             .generalized_length = 0};
+    parameters.physical =
+        lab::PhysicalSweep{.user_densities = {2.5}, .rate = 1.0, .jitter = jitter, .equalizer_taps = 21};
   return parameters;
 }
 
@@ -53,10 +50,10 @@ void BM_IdealEpr4Chunks(benchmark::State& state) {
   const lab::SweepParameters parameters = Epr4Point(false);
   std::vector<lab::ChunkCounts> out(lab::ChunkBatchSize());
   lab::ChunkScratch scratch;
-  const double sigma = lab::SigmaFromSnrDb(parameters.snr_db[0]);
+  const auto chain = lab::PointChain(parameters, lab::PlanOf(parameters, 0));
   std::uint64_t first = 0;
   for (auto _ : state) {
-    lab::RunChunkBatch(parameters, parameters.variants[0], sigma, first, out, scratch);
+    lab::RunChunkBatch(parameters, *chain, lab::DetectorKind::kViterbi, first, out, scratch);
     first += out.size();
     benchmark::DoNotOptimize(out[0].bit_errors);
   }
@@ -73,7 +70,7 @@ void LorentzianEpr4Chunks(benchmark::State& state, double jitter) {
   lab::ChunkScratch scratch;
   std::uint64_t first = 0;
   for (auto _ : state) {
-    lab::RunPhysicalChunkBatch(parameters, chain, first, out, scratch);
+    lab::RunChunkBatch(parameters, chain, lab::DetectorKind::kViterbi, first, out, scratch);
     first += out.size();
     benchmark::DoNotOptimize(out[0].bit_errors);
   }
@@ -115,11 +112,11 @@ BENCHMARK(BM_LorentzianReadback);
 
 void BM_LorentzianSamples(benchmark::State& state) {
   const lab::PhysicalChain chain(Epr4Design(), {lab::DetectorKind::kViterbi, lab::Precoder::kOff});
-  lab::PhysicalScratch scratch;
+  lab::ChainScratch scratch;
   std::uint64_t chunk = 0;
   constexpr std::size_t kBits = 1 << 16;
   for (auto _ : state) {
-    chain.Samples(1, chunk++, kBits, scratch);
+    chain.Chunk(1, chunk++, kBits, scratch);
     benchmark::DoNotOptimize(scratch.detected.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBits));

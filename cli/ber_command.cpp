@@ -30,13 +30,8 @@ lab::DetectorKind ParseDetector(std::string_view text) {
   throw UsageError(lab::Quoted(text) + " is not viterbi or threshold");
 }
 
-// Without --precoder the engine's default, rather than refusing a target the target precoder cannot serve.
-lab::Precoder DefaultPrecoder(const lab::Target& target, const std::optional<lab::PhysicalSweep>& physical) {
-  return lab::DefaultPrecoder(target, physical && physical->generalized_length > 0);
-}
-
 // The physical channel the options describe, and the sweep's target.
-std::optional<lab::PhysicalSweep> Physical(const BerOptions& options, lab::Target& target) {
+std::optional<lab::PhysicalSweep> Physical(const BerOptions& options, lab::TargetChoice& target) {
   if (options.channel == "ideal") {
     if (!options.head.user_densities.empty())
       throw UsageError("--density: only the lorentzian channel has a density");
@@ -49,27 +44,26 @@ std::optional<lab::PhysicalSweep> Physical(const BerOptions& options, lab::Targe
                               .rate = options.head.rate,
                               .jitter = options.head.jitter,
                               .equalizer_taps = options.head.equalizer_taps};
-  const lab::TargetChoice choice =
-      ForOption("--target", [&] { return lab::ParseTargetChoice(options.target); });
-  physical.generalized_length = choice.generalized_length;
-  // A generalized target is designed anew at each point; the sweep holds only its shape.
-  target = choice.generalized() ? lab::GeneralizedTarget(choice.generalized_length)
-                                : ForOption("--target", [&] { return lab::ParseTarget(options.target); });
+  target = ForOption("--target", [&] { return lab::ParseTargetChoice(options.target); });
   return physical;
 }
 
 lab::SweepParameters Parameters(const BerOptions& options) {
-  lab::Target target;
+  lab::TargetChoice target;
   std::optional<lab::PhysicalSweep> physical = Physical(options, target);
   if (physical && options.snr_definition != lab::SnrDefinition::kUnit)
     throw UsageError("--snr-definition: the lorentzian channel's SNR is the head SNR; leave it at unit");
   // The engine's own check, so an SNR it would refuse later is named here as this option's.
   ForOption("--snr", [&] {
-    for (const double snr : options.snr_db) (void)lab::SigmaFromSnr(snr, options.snr_definition, target);
+    for (const double snr : options.snr_db)
+      (void)(physical ? lab::SigmaFromSnrDb(snr)
+                      : lab::SigmaFromSnr(snr, options.snr_definition, target.fixed()));
   });
   std::vector<lab::Variant> variants = ForOption("--detector/--precoder", [&] {
+    // Without --precoder the engine's default, rather than refusing a target the target precoder cannot
+    // serve.
     const std::vector<lab::Precoder> precoders =
-        options.precoders.empty() ? std::vector{DefaultPrecoder(target, physical)} : options.precoders;
+        options.precoders.empty() ? std::vector{lab::DefaultPrecoder(target)} : options.precoders;
     std::vector<lab::Variant> list;
     for (const lab::DetectorKind detector : options.detectors)
       for (const lab::Precoder precoder : precoders) list.push_back({detector, precoder});

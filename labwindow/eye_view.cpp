@@ -27,11 +27,12 @@ void EyeView::paintEvent(QPaintEvent*) {
   const double line = metrics.height();
   const QColor text = palette().color(QPalette::Text);
   const double scale_width = metrics.horizontalAdvance(QStringLiteral("100000")) + line * 1.6;
-  const TitleLines title({tr("%1 traces").arg(eye.traces()), tr("σ = %1").arg(p.block.sigma, 0, 'f', 3),
-                          p.chain ? tr("noise and jitter through the equalizer") : tr("band-limited noise"),
-                          tr("white dashes: noiseless levels"),
-                          p.thresholds.empty() ? tr("no threshold detector here") : tr("red: thresholds")},
-                         QStringLiteral("; "), metrics, width());
+  const TitleLines title(
+      {tr("%1 traces").arg(eye.traces()), tr("σ = %1").arg(p.block.sigma, 0, 'f', 3),
+       p.head_channel() ? tr("noise and jitter through the equalizer") : tr("band-limited noise"),
+       tr("white dashes: noiseless levels"),
+       p.thresholds.empty() ? tr("no threshold detector here") : tr("red: thresholds")},
+      QStringLiteral("; "), metrics, width());
   const PlotFrame frame(QRectF(rect()).adjusted(0, title.height(), -scale_width, 0), metrics,
                         Axis{-1.0, 1.0, false, tr("time from the sampling instant (bit periods)")},
                         Axis{eye.bottom(), eye.top(), false, tr("value")});

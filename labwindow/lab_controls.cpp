@@ -464,7 +464,7 @@ void LabWindow::showSimulatedTarget() {
   const QString name = QString::fromStdString(wanted.head_target)
                            .toUpper()
                            .replace(QStringLiteral("GPR"), QStringLiteral("GPR "));
-  const bool designed = shown.chain && !lab::HeadChanged(shown.settings, wanted);
+  const bool designed = shown.head_channel() && !lab::HeadChanged(shown.settings, wanted);
   target_->setItemText(target_->count() - 1,
                        designed
                            ? tr("%1 designed  [%2]").arg(name, CoefficientsText(shown.target().coefficients))
@@ -472,7 +472,7 @@ void LabWindow::showSimulatedTarget() {
   target_->setCurrentIndex(target_->count() - 1);
   if (designed) {
     const QSignalBlocker precoder_blocker(precoder_);
-    precoder_->setCurrentIndex(precoder_->findData(static_cast<int>(shown.chain->variant().precoder)));
+    precoder_->setCurrentIndex(precoder_->findData(static_cast<int>(shown.trellis.precoder())));
   }
 }
 

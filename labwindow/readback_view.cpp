@@ -152,7 +152,7 @@ TitleLines ReadbackView::legend(double width) const {
                 .arg(WrongBits(block.data, block.threshold_decisions))
                 .arg(WrongBits(block.data, block.viterbi_decisions));
   // The two short phrases first, so a narrow tile puts them on one line.
-  const bool head = p.chain != nullptr;
+  const bool head = p.head_channel();
   return TitleLines(
       {head ? tr("blue: no noise, no jitter") : tr("blue: noiseless"), tr("rings, dots: samples"),
        (head ? tr("orange: with both, σ = %1 at the detector, band-limited")

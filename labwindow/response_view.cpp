@@ -55,12 +55,13 @@ void ResponseView::paintEvent(QPaintEvent*) {
   const double line = metrics.height();
   const QColor text = palette().color(QPalette::Text);
   const double peak = *std::max_element(values.begin(), values.end());
-  const TitleLines title({tr("%1 = [%2]")
-                              .arg(QString::fromStdString(p.target().name),
-                                   p.chain ? CoefficientsText(p.target().coefficients)
-                                           : QString::fromStdString(lab::FormatCoefficients(p.target()))),
-                          tr("nulls at f·T = %1").arg(nullsText()), tr("rings: one per order")},
-                         QStringLiteral("; "), metrics, width());
+  const TitleLines title(
+      {tr("%1 = [%2]")
+           .arg(QString::fromStdString(p.target().name),
+                p.head_channel() ? CoefficientsText(p.target().coefficients)
+                                 : QString::fromStdString(lab::FormatCoefficients(p.target()))),
+       tr("nulls at f·T = %1").arg(nullsText()), tr("rings: one per order")},
+      QStringLiteral("; "), metrics, width());
   const PlotFrame frame = decibels_ ? FrameCovering(QRectF(rect()).adjusted(0, title.height(), 0, 0), metrics,
                                                     Axis{0.0, 0.5, false, tr("frequency (1/T)")}, kFloorDb,
                                                     std::max(peak, 0.0), tr("|H(f)| (dB)"))

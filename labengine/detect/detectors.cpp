@@ -70,8 +70,21 @@ Refusal VariantRefusal(const Target& target, const Variant& variant) {
   return PrecoderRefusal(target, variant.precoder);
 }
 
-void CheckVariant(const Target& target, const Variant& variant) {
+Refusal VariantRefusal(const TargetChoice& target, const Variant& variant) {
+  if (!target.generalized()) return VariantRefusal(target.fixed(), variant);
+  if (variant.detector == DetectorKind::kThreshold)
+    return "the threshold detector works for dicode [1,-1] and PR4 [1,0,-1] only, not for " + target.name;
+  if (variant.precoder == Precoder::kTarget)
+    return "the target precoder needs integer coefficients; a generalized target's are designed";
+  return std::nullopt;
+}
+
+void CheckVariant(const TargetChoice& target, const Variant& variant) {
   if (const Refusal refusal = VariantRefusal(target, variant)) throw InputError(*refusal);
+}
+
+Variant DefaultVariant(const TargetChoice& target) {
+  return {DetectorKind::kViterbi, DefaultPrecoder(target)};
 }
 
 void ThresholdDetect(const Trellis& trellis, std::span<const double> received,

@@ -33,8 +33,14 @@ std::string_view DetectorName(DetectorKind kind);  // "threshold", "viterbi"
 // only (h = [1, -1] or [1, 0, -1]), without a precoder or through the target's own (for dicode nrzi is the
 // same); the precoder must apply (PrecoderRefusal).
 Refusal VariantRefusal(const Target& target, const Variant& variant);
+// A generalized target's coefficients are designed, so neither the slicer nor the target precoder runs on it;
+// a fixed one answers as its Target.
+Refusal VariantRefusal(const TargetChoice& target, const Variant& variant);
 // Throws InputError with VariantRefusal's reason.
-void CheckVariant(const Target& target, const Variant& variant);
+void CheckVariant(const TargetChoice& target, const Variant& variant);
+
+// What a run takes unless told otherwise: the Viterbi with the target's default precoder.
+Variant DefaultVariant(const TargetChoice& target);
 
 // Threshold (slicer) detector, data decisions from received samples. Through the precoder a_k = 1 when
 // |r_k| > 0.5; without it r_k is sliced to {-1, 0, 1} and the target inverted recursively,

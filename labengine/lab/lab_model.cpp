@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "labengine/chain/ideal_chain.h"
 #include "labengine/model/grid.h"
 #include "labengine/model/noise.h"
 #include "labengine/model/sources.h"
@@ -22,18 +23,29 @@ DesignParameters HeadDesign(const LabSettings& s) {
           .delay = std::nullopt};
 }
 
-// The Lorentzian channel's chain with the head's design: the target's precoder, none for a generalized one.
-std::shared_ptr<const PhysicalChain> MakeChain(const LabSettings& s) {
+// The settings' chain; on the Lorentzian channel with the head's design and the target's precoder, none for a
+// generalized one.
+std::shared_ptr<const Chain> MakeChain(const LabSettings& s) {
+  if (s.channel == LabChannel::kIdeal)
+    return std::make_shared<const IdealChain>(Trellis(s.target, s.precoder),
+                                              SigmaFromSnr(s.snr_db, s.snr_definition, s.target));
   const DesignParameters design = HeadDesign(s);
-  return std::make_shared<const PhysicalChain>(design, DefaultPhysicalVariant(design.target));
+  return std::make_shared<const PhysicalChain>(design, DefaultVariant(design.target));
+}
+
+// What the settings' chain depends on changed.
+bool ChainChanged(const LabSettings& a, const LabSettings& b) {
+  if (a.channel != b.channel) return true;
+  if (a.channel == LabChannel::kLorentzian) return HeadChanged(a, b);
+  return a.target != b.target || a.precoder != b.precoder || a.snr_db != b.snr_db ||
+         a.snr_definition != b.snr_definition;
 }
 
 void SetTarget(LabPictures& pictures) {
-  const LabSettings& s = pictures.settings;
-  const Target& target = pictures.chain ? pictures.chain->detector_target() : s.target;
-  pictures.trellis = pictures.chain ? pictures.chain->detector_trellis() : Trellis(s.target, s.precoder);
-  // No slicer is defined for equalized samples.
-  pictures.thresholds = pictures.chain ? std::vector<double>() : SlicerThresholds(pictures.trellis);
+  pictures.trellis = pictures.chain->trellis();
+  const Target& target = pictures.trellis.target();
+  pictures.thresholds =
+      pictures.chain->SlicerRefusal() ? std::vector<double>() : SlicerThresholds(pictures.trellis);
   pictures.threshold_available = !pictures.thresholds.empty();
   pictures.levels = NoiselessLevels(pictures.trellis);
   pictures.response = MagnitudeResponse(target, kResponsePoints);
@@ -44,13 +56,8 @@ void SetBlock(LabPictures& pictures) {
   const LabSettings& s = pictures.settings;
   ReadbackBlock& block = pictures.block;
   const std::vector<std::uint8_t> data = LabModel::BlockData(s.run, s.block_bits);
-  if (pictures.chain) {
-    pictures.sigma = DetectorSigma(*pictures.chain);
-    block = MakePhysicalReadback(*pictures.chain, data, s.seed);
-  } else {
-    pictures.sigma = SigmaFromSnr(s.snr_db, s.snr_definition, s.target);
-    block = MakeReadback(pictures.trellis, data, pictures.sigma, s.seed);
-  }
+  pictures.sigma = pictures.chain->noise_sigma();
+  block = MakeReadback(*pictures.chain, data, s.seed);
   const int gap = pictures.trellis.target().memory();
   pictures.threshold_events.clear();
   if (!block.threshold_decisions.empty())
@@ -109,14 +116,14 @@ DensityExplorerParameters ExplorerParameters(const LabSettings& settings) {
 LabModel::LabModel(const LabSettings& settings, Head head) {
   auto first = std::make_shared<LabPictures>();
   first->settings = settings;
-  if (settings.channel == LabChannel::kLorentzian) first->chain = MakeChain(settings);
+  first->chain = MakeChain(settings);
   SetTarget(*first);
   SetBlock(*first);
   if (head == Head::kNow)
     SetHead(*first);
   else
     first->head_pending = true;
-  rebuildTraces({settings.target, settings.precoder, settings.seed, first->chain});
+  rebuildTraces(TracesKeyOf(*first), *first->chain);
   const ValueRange range = WaveRangeFor(clean_low_, clean_high_, first->sigma);
   first->eye = EyeDensity(kEyeColumns, kEyeRows, range.top, range.bottom);
   first->eye.fold(traces_, first->sigma);
@@ -134,9 +141,13 @@ std::vector<std::uint8_t> LabModel::BlockData(int run, int bits) {
   return data;
 }
 
-void LabModel::rebuildTraces(const TracesKey& key) {
-  const EyeWave wave = key.chain ? MakePhysicalEyeWave(*key.chain, key.seed)
-                                 : MakeEyeWave(Trellis(key.target, key.precoder), key.seed);
+LabModel::TracesKey LabModel::TracesKeyOf(const LabPictures& pictures) {
+  const LabSettings& s = pictures.settings;
+  return {s.target, s.precoder, s.seed, pictures.head_channel() ? pictures.chain : nullptr};
+}
+
+void LabModel::rebuildTraces(const TracesKey& key, const Chain& chain) {
+  const EyeWave wave = MakeEyeWave(chain, key.seed);
   const auto [low, high] = std::minmax_element(wave.clean.begin(), wave.clean.end());
   clean_low_ = *low;
   clean_high_ = *high;
@@ -149,22 +160,22 @@ bool LabModel::setSettings(const LabSettings& settings, const std::atomic<bool>*
   const bool head_pending = pictures_->head_pending;
   if (settings == old && !head_pending) return true;
   const bool physical = settings.channel == LabChannel::kLorentzian;
-  const bool chain_changed = settings.channel != old.channel || (physical && HeadChanged(settings, old));
+  const bool design_changed = settings.channel != old.channel || (physical && HeadChanged(settings, old));
   const bool target_changed =
-      chain_changed || settings.target != old.target || settings.precoder != old.precoder;
+      design_changed || settings.target != old.target || settings.precoder != old.precoder;
   const bool eye_changed = target_changed || settings.seed != old.seed || settings.snr_db != old.snr_db ||
                            settings.snr_definition != old.snr_definition;
   auto next = std::make_shared<LabPictures>(*pictures_);
   next->settings = settings;
-  if (chain_changed) next->chain = physical ? MakeChain(settings) : nullptr;
+  if (ChainChanged(settings, old)) next->chain = MakeChain(settings);
   if (target_changed) SetTarget(*next);
   SetBlock(*next);
   if (HeadChanged(settings, old) || head_pending) SetHead(*next);
   if (eye_changed) {
-    const TracesKey key{settings.target, settings.precoder, settings.seed, next->chain};
+    const TracesKey key = TracesKeyOf(*next);
     if (Stale(stale)) return false;
     // A waveform built for a request that then went stale still serves the next one with the same key.
-    if (!(key == traces_key_)) rebuildTraces(key);
+    if (!(key == traces_key_)) rebuildTraces(key, *next->chain);
     if (Stale(stale)) return false;
     const ValueRange range = WaveRangeFor(clean_low_, clean_high_, next->sigma);
     next->eye = EyeDensity(kEyeColumns, kEyeRows, range.top, range.bottom);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "labengine/chain/chain.h"
 #include "labengine/detect/detectors.h"
 #include "labengine/detect/events.h"
 #include "labengine/model/snr.h"
@@ -81,11 +82,13 @@ inline constexpr int kResponsePoints = 257;
 // through the channel with its decisions and trellis, the eye's density, |H(f)| with its nulls.
 struct LabPictures {
   LabSettings settings;
-  // On the Lorentzian channel, its design at the settings; null on the ideal one.
-  std::shared_ptr<const PhysicalChain> chain;
-  // Of the settings' target and precoder, or of the chain's designed target.
+  // The channel of the settings: the ideal one at their target, precoder and SNR, or the Lorentzian head
+  // with its design at the settings.
+  std::shared_ptr<const Chain> chain;
+  // The chain's: the settings' target and precoder, or the chain's designed target.
   Trellis trellis{Pr4(), Precoder::kTarget};
-  // Of the settings' SNR under its definition, or the noise and jitter at the chain's detector.
+  // The chain's noise scale: of the settings' SNR under its definition, or the noise and jitter at the
+  // chain's detector.
   double sigma = 0.0;
   bool threshold_available = false;
   ReadbackBlock block;
@@ -109,6 +112,8 @@ struct LabPictures {
 
   // The target simulated: the settings' on the ideal channel, the chain's designed one on the Lorentzian.
   const Target& target() const { return trellis.target(); }
+  // Whether the block runs through the Lorentzian head.
+  bool head_channel() const { return settings.channel == LabChannel::kLorentzian; }
 
   // The detector the controls chose, or the Viterbi where the threshold detector does not fit.
   DetectorKind detector() const { return threshold_available ? settings.detector : DetectorKind::kViterbi; }
@@ -143,16 +148,19 @@ class LabModel {
   const EyeDensity& eye() const { return pictures_->eye; }
 
  private:
-  // What the eye's waveform depends on.
+  // What the eye's waveform depends on. The ideal chain's noise over its sigma is the stream's normals
+  // whatever the SNR, so there the target and precoder say it all; a head chain is compared by identity: a
+  // new design, a new wave.
   struct TracesKey {
     Target target;
     Precoder precoder = Precoder::kTarget;
     std::uint64_t seed = 0;
-    std::shared_ptr<const PhysicalChain> chain;  // compared by identity: a new design, a new wave
+    std::shared_ptr<const Chain> head_chain;
     friend bool operator==(const TracesKey&, const TracesKey&) = default;
   };
+  static TracesKey TracesKeyOf(const LabPictures& pictures);
 
-  void rebuildTraces(const TracesKey& key);
+  void rebuildTraces(const TracesKey& key, const Chain& chain);
 
   std::shared_ptr<const LabPictures> pictures_;
   TracesKey traces_key_;

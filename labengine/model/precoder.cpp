@@ -24,8 +24,9 @@ Precoder ParsePrecoder(std::string_view text) {
   throw InputError("unknown precoder \"" + std::string(text) + "\": use off, nrzi or target (on)");
 }
 
-Precoder DefaultPrecoder(const Target& target, bool designed) {
-  return !designed && !PrecoderRefusal(target, Precoder::kTarget) ? Precoder::kTarget : Precoder::kOff;
+Precoder DefaultPrecoder(const TargetChoice& target) {
+  return !target.generalized() && !PrecoderRefusal(target.fixed(), Precoder::kTarget) ? Precoder::kTarget
+                                                                                      : Precoder::kOff;
 }
 
 Refusal PrecoderRefusal(const Target& target, Precoder precoder) {

@@ -26,9 +26,9 @@ Precoder ParsePrecoder(std::string_view text);
 Refusal PrecoderRefusal(const Target& target, Precoder precoder);
 
 // The precoder a run takes when none is asked for: the target's own where it applies, so the classic targets
-// run as they always have, and none where it cannot (real coefficients, h0 even, or a target `designed` anew
-// at each point of a physical sweep, whose coefficients are no integers).
-Precoder DefaultPrecoder(const Target& target, bool designed);
+// run as they always have, and none where it cannot (real coefficients, h0 even, or a generalized target,
+// designed anew at each point of a physical sweep, whose coefficients are no integers).
+Precoder DefaultPrecoder(const TargetChoice& target);
 
 // The precoder's feedback taps, bit i - 1 set when c_{k-i} is xored in (i >= 1); 0 for off. Assumes the
 // precoder applies. Trellis keeps it; read it there.

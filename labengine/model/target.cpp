@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "labengine/errors.h"
 
@@ -158,6 +159,31 @@ std::string FormatCoefficients(const Target& target) {
     text.append(buffer, error == std::errc() ? end : buffer);
   }
   return text;
+}
+
+TargetChoice::TargetChoice(const Target& fixed)
+    : name(fixed.name), coefficients(fixed.coefficients.begin(), fixed.coefficients.end()) {}
+
+TargetChoice::TargetChoice(std::string name, std::vector<double> coefficients, int generalized_length)
+    : name(std::move(name)), coefficients(std::move(coefficients)), generalized_length(generalized_length) {}
+
+Target TargetChoice::fixed() const {
+  if (generalized())
+    throw InputError("the generalized target " + name + " has no coefficients until designed");
+  return MakeTarget(coefficients, name);
+}
+
+TargetChoice ParseTargetChoice(std::string_view text) {
+  const std::string lower = Lower(text);
+  if (lower.starts_with("gpr")) {
+    const std::string digits = lower.substr(3);
+    const bool number = digits.size() == 1 && std::isdigit(static_cast<unsigned char>(digits[0]));
+    const int length = number ? digits[0] - '0' : 0;
+    if (!number || length < kMinGeneralizedLength || length > kMaxGeneralizedLength)
+      throw InputError("unknown target '" + std::string(text) + "': a generalized target is gpr3 to gpr7");
+    return {lower, {}, length};
+  }
+  return ParseTarget(text);
 }
 
 }  // namespace vorlund::lab

@@ -44,4 +44,29 @@ Target ParseTarget(std::string_view text);
 // "1,0,-1" or "1,-0.09,-0.68": the list form ParseTarget reads back to the same doubles.
 std::string FormatCoefficients(const Target& target);
 
+inline constexpr int kMinGeneralizedLength = 3;
+inline constexpr int kMaxGeneralizedLength = 7;
+
+// What a run is asked to detect on: a fixed target, or a generalized one of M coefficients that the
+// equalizer's design chooses anew at each point of the physical channel (monic, g0 = 1). A fixed Target is
+// a choice of its own, so it converts.
+struct TargetChoice {
+  std::string name;                  // "PR4", "gpr4", or the user's list
+  std::vector<double> coefficients;  // the fixed target; empty for a generalized one
+  int generalized_length = 0;        // M for a generalized target, 0 for a fixed one
+
+  TargetChoice() = default;
+  TargetChoice(const Target& fixed);  // NOLINT(google-explicit-constructor): a fixed target is a choice
+  TargetChoice(std::string name, std::vector<double> coefficients, int generalized_length);
+
+  bool generalized() const { return generalized_length > 0; }
+  // The fixed target (MakeTarget's checks); InputError for a generalized one, which has none until designed.
+  Target fixed() const;
+  friend bool operator==(const TargetChoice&, const TargetChoice&) = default;
+};
+
+// "gpr3" .. "gpr7" (case-insensitive), or what ParseTarget reads (pr4, epr4, e2pr4, dicode, a list).
+// Throws InputError naming the problem ("gpr2", a target longer than 7, ...).
+TargetChoice ParseTargetChoice(std::string_view text);
+
 }  // namespace vorlund::lab

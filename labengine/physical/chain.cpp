@@ -1,8 +1,10 @@
 #include "labengine/physical/chain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
+#include <string>
 #include <utility>
 
 #include "labengine/errors.h"
@@ -13,22 +15,37 @@
 
 namespace vorlund::lab {
 
+namespace {
+
+// The design's target on bits, checked against the variant before the trellis is built on it.
+Trellis DetectorTrellis(const Design& design, const std::string& name, const Variant& variant) {
+  if (variant.detector != DetectorKind::kViterbi)
+    throw InputError("the physical channel is detected by the Viterbi only");
+  Target target = BitTarget(design.target, name);
+  CheckVariant(target, variant);
+  return {std::move(target), variant.precoder};
+}
+
+}  // namespace
+
 PhysicalChain::PhysicalChain(const DesignParameters& parameters, const Variant& variant)
     : channel_(parameters.channel),
       design_(DesignEqualizer(parameters)),
       variant_(variant),
-      detector_target_(BitTarget(design_.target, parameters.target.name)),
-      detector_trellis_(detector_target_, Precoder::kOff),
-      target_sum_(std::accumulate(design_.target.begin(), design_.target.end(), 0.0)) {
-  if (variant.detector != DetectorKind::kViterbi)
-    throw InputError("the physical channel is detected by the Viterbi only");
-  CheckVariant(detector_target_, variant);
-  detector_trellis_ = Trellis(detector_target_, variant.precoder);
+      detector_trellis_(DetectorTrellis(design_, parameters.target.name, variant)),
+      target_sum_(std::accumulate(design_.target.begin(), design_.target.end(), 0.0)) {}
+
+double PhysicalChain::noise_sigma() const {
+  return std::sqrt(design_.noise_mse + design_.jitter_mse) / 2.0;
 }
 
-void PhysicalChain::Samples(std::uint64_t seed, std::uint64_t chunk, std::size_t bits,
-                            PhysicalScratch& scratch) const {
-  const auto memory = static_cast<std::size_t>(detector_target_.memory());
+Refusal PhysicalChain::SlicerRefusal() const {
+  return "no slicer is defined for equalized samples";
+}
+
+void PhysicalChain::Chunk(std::uint64_t seed, std::uint64_t chunk, std::size_t bits,
+                          ChainScratch& scratch) const {
+  const auto memory = static_cast<std::size_t>(detector_trellis_.memory());
   const std::size_t length = bits + memory;
   const auto delay = static_cast<std::size_t>(design_.delay);
 
@@ -48,10 +65,10 @@ void PhysicalChain::Samples(std::uint64_t seed, std::uint64_t chunk, std::size_t
   for (double& sample : scratch.detected) sample = BitSample(sample, target_sum_);
 }
 
-PhysicalChain::Block PhysicalChain::Through(std::span<const std::uint8_t> data, std::uint64_t seed) const {
-  const std::size_t length = data.size() + static_cast<std::size_t>(detector_target_.memory());
+ChainBlock PhysicalChain::Through(std::span<const std::uint8_t> data, std::uint64_t seed) const {
+  const std::size_t length = data.size() + static_cast<std::size_t>(detector_trellis_.memory());
   const auto delay = static_cast<std::size_t>(design_.delay);
-  Block block;
+  ChainBlock block;
   block.written.assign(length + delay, 0);
   Precode(detector_trellis_, data, std::span(block.written).first(data.size()));
   const PhysicalParameters& p = channel_.parameters();
@@ -65,12 +82,16 @@ PhysicalChain::Block PhysicalChain::Through(std::span<const std::uint8_t> data, 
     for (double& sample : *out) sample = BitSample(sample, target_sum_);
   }
   block.written.resize(length);
+  const double sigma = noise_sigma();
+  block.unit_noise.resize(length);
+  for (std::size_t k = 0; k < length; ++k)
+    block.unit_noise[k] = sigma > 0.0 ? (block.noisy[k] - block.clean[k]) / sigma : 0.0;
   return block;
 }
 
 void PhysicalChain::Run(std::uint64_t seed, std::uint64_t chunk, std::size_t bits,
-                        PhysicalScratch& scratch) const {
-  Samples(seed, chunk, bits, scratch);
+                        ChainScratch& scratch) const {
+  Chunk(seed, chunk, bits, scratch);
   scratch.decided.resize(scratch.detected.size());
   Detect(detector_trellis_, variant_.detector, scratch.detected, Termination::kZeroState, scratch.viterbi,
          scratch.decided);

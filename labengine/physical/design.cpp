@@ -2,7 +2,6 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -128,27 +127,7 @@ Candidate BestAtDelay(const Eigen::LDLT<Eigen::MatrixXd>& covariance, const Eige
   return candidate;
 }
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 }  // namespace
-
-TargetChoice ParseTargetChoice(std::string_view text) {
-  const std::string lower = Lower(text);
-  if (lower.starts_with("gpr")) {
-    const std::string digits = lower.substr(3);
-    const bool number = digits.size() == 1 && std::isdigit(static_cast<unsigned char>(digits[0]));
-    const int length = number ? digits[0] - '0' : 0;
-    if (!number || length < kMinGeneralizedLength || length > kMaxGeneralizedLength)
-      throw InputError("unknown target '" + std::string(text) + "': a generalized target is gpr3 to gpr7");
-    return {lower, {}, length};
-  }
-  const Target target = ParseTarget(text);
-  return {target.name, std::vector<double>(target.coefficients.begin(), target.coefficients.end()), 0};
-}
 
 void CheckDesignParameters(const DesignParameters& parameters) {
   CheckPhysicalParameters(parameters.channel);

@@ -6,30 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "labengine/model/target.h"
 #include "labengine/physical/channel.h"
 
 namespace vorlund::lab {
 
 inline constexpr int kDefaultEqualizerTaps = 21;
 inline constexpr int kMaxEqualizerTaps = 255;
-inline constexpr int kMinGeneralizedLength = 3;
-inline constexpr int kMaxGeneralizedLength = 7;
 
-// What the equalizer shapes the samples towards: a fixed target g on the +-1 symbols (PR4 is g = 1, 0, -1:
-// the detector's noiseless sample is sum_j g_j x_{k-d-j}), or a generalized one whose M coefficients the
-// design chooses under the monic constraint g0 = 1.
-struct TargetChoice {
-  std::string name;                  // "PR4", "gpr4", or the user's list
-  std::vector<double> coefficients;  // the fixed target; empty for a generalized one
-  int generalized_length = 0;        // M for a generalized target, 0 for a fixed one
-  bool generalized() const { return generalized_length > 0; }
-  friend bool operator==(const TargetChoice&, const TargetChoice&) = default;
-};
-
-// "gpr3" .. "gpr7" (case-insensitive), or what ParseTarget reads (pr4, epr4, e2pr4, dicode, a list).
-// Throws InputError naming the problem ("gpr2", a target longer than 7, ...).
-TargetChoice ParseTargetChoice(std::string_view text);
-
+// The equalizer shapes the samples towards a fixed target g on the +-1 symbols (PR4 is g = 1, 0, -1: the
+// detector's noiseless sample is sum_j g_j x_{k-d-j}), or a generalized one (TargetChoice, model/target.h).
 struct DesignParameters {
   PhysicalParameters channel;
   int equalizer_taps = kDefaultEqualizerTaps;  // L: z_k = sum_i f_i r_{k-i}, i = 0 .. L - 1

@@ -9,11 +9,10 @@ std::vector<SweepParameters> DensityBerSweeps(const DensityBerParameters& parame
   if (parameters.targets.empty()) throw InputError("no targets given");
   std::vector<SweepParameters> sweeps;
   for (const TargetChoice& choice : parameters.targets) {
-    // A generalized target is designed anew at each point; the sweep holds only its shape.
-    SweepParameters sweep{.target = SweepTarget(choice),
+    SweepParameters sweep{.target = choice,
                           .snr_db = {parameters.head_snr_db},
                           .snr_definition = SnrDefinition::kUnit,
-                          .variants = {DefaultPhysicalVariant(choice)},
+                          .variants = {DefaultVariant(choice)},
                           .seed = parameters.seed,
                           .min_errors = parameters.min_errors,
                           .min_events = parameters.min_events,
@@ -22,8 +21,7 @@ std::vector<SweepParameters> DensityBerSweeps(const DensityBerParameters& parame
                           .physical = PhysicalSweep{.user_densities = parameters.user_densities,
                                                     .rate = 1.0,
                                                     .jitter = parameters.jitter,
-                                                    .equalizer_taps = parameters.equalizer_taps,
-                                                    .generalized_length = choice.generalized_length}};
+                                                    .equalizer_taps = parameters.equalizer_taps}};
     CheckSweepParameters(sweep);
     sweeps.push_back(std::move(sweep));
   }

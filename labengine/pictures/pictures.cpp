@@ -20,14 +20,6 @@ namespace {
 // Samples further than this from a waveform point are left out of the eye diagram's sinc sum.
 constexpr std::size_t kEyeReachBits = 128;
 
-void CheckSigma(double sigma) {
-  if (!(sigma > 0.0) || std::isinf(sigma)) throw InputError("a noise sigma must be positive and finite");
-}
-
-}  // namespace
-
-namespace {
-
 // Band-limits two sample sequences of one length at once. At tau = c + phi, sin(pi tau) = (-1)^c sin(pi phi)
 // and (-1)^j = (-1)^c (-1)^(j - c), so a point is sin(pi phi) / pi times sum_d s_{c+d} (-1)^d / (phi - d):
 // for each phase one FIR over the samples, in the equalizer's SIMD code, without a division or a sine per
@@ -72,30 +64,29 @@ std::vector<double> BandLimitedWave(std::span<const double> samples, int points_
   return wave;
 }
 
-ReadbackBlock MakeReadback(const Trellis& trellis, std::span<const std::uint8_t> data, double sigma,
-                           std::uint64_t seed) {
+ReadbackBlock MakeReadback(const Chain& chain, std::span<const std::uint8_t> data, std::uint64_t seed) {
   if (data.size() > static_cast<std::size_t>(kMaxTrellisBits))
     throw InputError("a readback block holds at most " + std::to_string(kMaxTrellisBits) + " bits, not " +
                      std::to_string(data.size()));
-  CheckSigma(sigma);
-  ReadbackBlock block;
-  block.sigma = sigma;
-  block.data.assign(data.begin(), data.end());
-  block.written = WrittenBits(trellis, data);
   // The written block followed by m zeros: its last samples still ring into the picture.
-  std::vector<std::uint8_t> written = block.written;
-  written.resize(data.size() + static_cast<std::size_t>(trellis.memory()), 0);
-  std::vector<double> clean(written.size());
-  NoiselessSamples(trellis, written, clean);
-  std::vector<double> noisy(clean.size());
-  AddNoise(clean, block.sigma, seed, 0, 0, noisy);
+  const ChainBlock through = chain.Through(data, seed);
+  ReadbackBlock block;
+  block.sigma = chain.noise_sigma();
+  block.data.assign(data.begin(), data.end());
+  block.written.assign(through.written.begin(),
+                       through.written.begin() + static_cast<std::ptrdiff_t>(data.size()));
   // A block is short enough for the whole sinc sum.
-  BandLimit(clean, noisy, block.points_per_bit, clean.size(), block.clean_wave, block.noisy_wave);
-  block.clean_samples.assign(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(data.size()));
-  block.noisy_samples.assign(noisy.begin(), noisy.begin() + static_cast<std::ptrdiff_t>(data.size()));
+  BandLimit(through.clean, through.noisy, block.points_per_bit, through.clean.size(), block.clean_wave,
+            block.noisy_wave);
+  const auto first = [&data](const std::vector<double>& samples) {
+    return std::vector<double>(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(data.size()));
+  };
+  block.clean_samples = first(through.clean);
+  block.noisy_samples = first(through.noisy);
 
   // Where no slicer fits, the view shows the Viterbi only.
-  if (!VariantRefusal(trellis.target(), {DetectorKind::kThreshold, trellis.precoder()})) {
+  const Trellis& trellis = chain.trellis();
+  if (!chain.SlicerRefusal()) {
     block.threshold_decisions.resize(data.size());
     ThresholdDetect(trellis, block.noisy_samples, block.threshold_decisions);
   }
@@ -104,82 +95,29 @@ ReadbackBlock MakeReadback(const Trellis& trellis, std::span<const std::uint8_t>
   return block;
 }
 
-EyeWave MakeEyeWave(const Trellis& trellis, std::uint64_t seed, std::size_t bits, int points_per_bit) {
+EyeWave MakeEyeWave(const Chain& chain, std::uint64_t seed, std::size_t bits, int points_per_bit) {
   if (points_per_bit < 1) throw InputError("an eye diagram needs at least one point per bit");
   std::vector<std::uint8_t> data(bits);
   RandomBits(seed, 0, 0, data);
   // The written block is followed by zeros, so its last m samples still ring into the picture.
-  std::vector<std::uint8_t> written = WrittenBits(trellis, data);
-  written.resize(bits + static_cast<std::size_t>(trellis.memory()), 0);
-  std::vector<double> y(written.size());
-  NoiselessSamples(trellis, written, y);
-  std::vector<double> normals(y.size());
-  RandomNormals(seed, 0, 0, normals);
-
+  const ChainBlock through = chain.Through(data, seed);
   EyeWave wave;
   wave.points_per_bit = points_per_bit;
   const std::size_t points = bits * static_cast<std::size_t>(points_per_bit);
-  BandLimit(y, normals, points_per_bit, kEyeReachBits, wave.clean, wave.unit_noise);
+  BandLimit(through.clean, through.unit_noise, points_per_bit, kEyeReachBits, wave.clean, wave.unit_noise);
   wave.clean.resize(points);
   wave.unit_noise.resize(points);
   return wave;
 }
 
-double DetectorSigma(const PhysicalChain& chain) {
-  return std::sqrt(chain.design().noise_mse + chain.design().jitter_mse) / 2.0;
-}
-
-ReadbackBlock MakePhysicalReadback(const PhysicalChain& chain, std::span<const std::uint8_t> data,
-                                   std::uint64_t seed) {
-  if (data.size() > static_cast<std::size_t>(kMaxTrellisBits))
-    throw InputError("a readback block holds at most " + std::to_string(kMaxTrellisBits) + " bits, not " +
-                     std::to_string(data.size()));
-  const PhysicalChain::Block through = chain.Through(data, seed);
-  ReadbackBlock block;
-  block.sigma = DetectorSigma(chain);
-  block.data.assign(data.begin(), data.end());
-  block.written.assign(through.written.begin(),
-                       through.written.begin() + static_cast<std::ptrdiff_t>(data.size()));
-  BandLimit(through.clean, through.noisy, block.points_per_bit, through.clean.size(), block.clean_wave,
-            block.noisy_wave);
-  const auto first = [&data](const std::vector<double>& samples) {
-    return std::vector<double>(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(data.size()));
-  };
-  block.clean_samples = first(through.clean);
-  block.noisy_samples = first(through.noisy);
-  block.trellis = ViterbiTrellis(chain.detector_trellis(), block.noisy_samples, Termination::kBestState);
-  block.viterbi_decisions = block.trellis.decided_data();
-  return block;
-}
-
-EyeWave MakePhysicalEyeWave(const PhysicalChain& chain, std::uint64_t seed, std::size_t bits,
-                            int points_per_bit) {
-  if (points_per_bit < 1) throw InputError("an eye diagram needs at least one point per bit");
-  std::vector<std::uint8_t> data(bits);
-  RandomBits(seed, 0, 0, data);
-  PhysicalChain::Block through = chain.Through(data, seed);
-  const double sigma = DetectorSigma(chain);
-  std::vector<double>& added = through.noisy;
-  for (std::size_t k = 0; k < added.size(); ++k)
-    added[k] = sigma > 0.0 ? (added[k] - through.clean[k]) / sigma : 0.0;
-
-  EyeWave wave;
-  wave.points_per_bit = points_per_bit;
-  const std::size_t points = bits * static_cast<std::size_t>(points_per_bit);
-  BandLimit(through.clean, added, points_per_bit, kEyeReachBits, wave.clean, wave.unit_noise);
-  wave.clean.resize(points);
-  wave.unit_noise.resize(points);
-  return wave;
-}
-
-EyeDiagram MakeEyeDiagram(const Trellis& trellis, double sigma, std::uint64_t seed, std::size_t bits,
-                          int points_per_bit, int span_bits) {
+EyeDiagram MakeEyeDiagram(const Chain& chain, std::uint64_t seed, std::size_t bits, int points_per_bit,
+                          int span_bits) {
   if (span_bits < 1 || span_bits % 2 != 0)
     throw InputError("an eye diagram spans an even number of bits, at least 2");
   if (bits < static_cast<std::size_t>(span_bits) + 1)
     throw InputError("an eye diagram needs more bits than its span");
-  CheckSigma(sigma);  // MakeEyeWave checks the points per bit
-  const EyeWave wave = MakeEyeWave(trellis, seed, bits, points_per_bit);
+  const double sigma = chain.noise_sigma();
+  const EyeWave wave = MakeEyeWave(chain, seed, bits, points_per_bit);
 
   EyeDiagram eye;
   eye.points_per_trace = span_bits * points_per_bit + 1;

@@ -64,21 +64,20 @@ std::string ShardsText(const SweepResult& result) {
   return text;
 }
 
-json PhysicalToJson(const PhysicalSweep& physical);
+json PhysicalToJson(const PhysicalSweep& physical, int generalized_length);
 
 json ParametersToJson(const SweepParameters& p) {
   json variants = json::array();
   for (const Variant& v : p.variants) variants.push_back(VariantName(v));
-  json parameters = {{"target", {{"name", p.target.name}, {"coefficients", Numbers(p.target.coefficients)}}},
-                     {"snr_db", p.snr_db},
-                     {"variants", variants},
-                     {"seed", p.seed},
-                     {"min_errors", p.min_errors},
-                     {"min_events", p.min_events},
-                     {"max_bits", p.max_bits},
-                     {"chunk_bits", p.chunk_bits}};
+  // A generalized target has no coefficients of its own: each point carries its design's.
+  json target = {{"name", p.target.name}};
+  if (!p.target.generalized()) target["coefficients"] = Numbers(p.target.coefficients);
+  json parameters = {{"target", std::move(target)}, {"snr_db", p.snr_db},
+                     {"variants", variants},        {"seed", p.seed},
+                     {"min_errors", p.min_errors},  {"min_events", p.min_events},
+                     {"max_bits", p.max_bits},      {"chunk_bits", p.chunk_bits}};
   if (p.physical) {
-    parameters["physical"] = PhysicalToJson(*p.physical);
+    parameters["physical"] = PhysicalToJson(*p.physical, p.target.generalized_length);
   } else {
     parameters["snr_definition"] = SnrDefinitionName(p.snr_definition);
     parameters["snr_formula"] = SnrDefinitionFormula(p.snr_definition);
@@ -89,13 +88,13 @@ json ParametersToJson(const SweepParameters& p) {
 constexpr const char* kWhiteMetric =
     "the Viterbi's squared-distance metric assumes white noise; the equalized noise is coloured";
 
-json PhysicalToJson(const PhysicalSweep& physical) {
+json PhysicalToJson(const PhysicalSweep& physical, int generalized_length) {
   return {{"channel", "lorentzian"},
           {"user_densities", physical.user_densities},
           {"rate", physical.rate},
           {"jitter", physical.jitter},
           {"equalizer_taps", physical.equalizer_taps},
-          {"generalized_length", physical.generalized_length},
+          {"generalized_length", generalized_length},
           {"snr_definition", kHeadSnrName},
           {"snr_formula", kHeadSnrFormula},
           {"detector_metric", kWhiteMetric}};
@@ -116,9 +115,9 @@ json HistogramToJson(const EventHistogram& histogram) {
           {"longest_pattern", kMaxHistogramPatternLength}};
 }
 
-// The target a point ran on: its own, or for a point built without one, the sweep's.
-const Target& TargetOf(const SweepResult& result, const PointResult& point) {
-  return point.target.coefficients.empty() ? result.parameters.target : point.target;
+// The target a point ran on: its own, or for a point built without one, the sweep's fixed target.
+Target TargetOf(const SweepResult& result, const PointResult& point) {
+  return point.target.coefficients.empty() ? result.parameters.target.fixed() : point.target;
 }
 
 // d2min of each point's target, searched once per distinct target.
@@ -295,16 +294,37 @@ std::vector<std::int8_t> ReadPattern(const Reader& field, std::size_t most) {
   return pattern;
 }
 
-SweepParameters ReadParameters(const Reader& j) {
-  std::vector<double> coefficients;
-  for (const Reader& c : j["target"]["coefficients"].Items(kMaxMemory + 1))
-    coefficients.push_back(c.Number());
-  Target target;
-  try {
-    target = MakeTarget(coefficients, j["target"]["name"].Text(64));
-  } catch (const InputError& error) {
-    j["target"].Fail(error.what());
+// A generalized target is named by its length; files written before it had no coefficients of its own
+// hold 1 followed by zeros there, which is read and left.
+TargetChoice ReadTarget(const Reader& j, int generalized_length) {
+  const Reader field = j["target"];
+  const std::string name = field["name"].Text(64);
+  if (generalized_length > 0) {
+    const std::string expected = "gpr" + std::to_string(generalized_length);
+    if (name != expected) field["name"].Fail("is not " + expected + ", the generalized target of the sweep");
+    if (field.Has("coefficients")) {
+      std::vector<double> shape;
+      for (const Reader& c : field["coefficients"].Items(kMaxMemory + 1)) shape.push_back(c.Number());
+      std::vector<double> held(static_cast<std::size_t>(generalized_length), 0.0);
+      held.front() = 1.0;
+      if (shape != held)
+        field["coefficients"].Fail("is not 1 followed by zeros, the shape older files of " + expected + " held");
+    }
+    return {name, {}, generalized_length};
   }
+  std::vector<double> coefficients;
+  for (const Reader& c : field["coefficients"].Items(kMaxMemory + 1)) coefficients.push_back(c.Number());
+  try {
+    return MakeTarget(coefficients, name);
+  } catch (const InputError& error) {
+    field.Fail(error.what());
+  }
+}
+
+SweepParameters ReadParameters(const Reader& j) {
+  const int generalized_length =
+      j.Has("physical") ? j["physical"]["generalized_length"].Integer(0, kMaxGeneralizedLength) : 0;
+  TargetChoice target = ReadTarget(j, generalized_length);
   std::vector<double> snr_db;
   for (const Reader& s : j["snr_db"].Items(10'000)) snr_db.push_back(s.Number());
   std::vector<Variant> variants;
@@ -332,7 +352,6 @@ SweepParameters ReadParameters(const Reader& j) {
     sweep.rate = physical["rate"].Number();
     sweep.jitter = physical["jitter"].Number();
     sweep.equalizer_taps = physical["equalizer_taps"].Integer(1, kMaxEqualizerTaps);
-    sweep.generalized_length = physical["generalized_length"].Integer(0, kMaxGeneralizedLength);
     p.physical = std::move(sweep);
   }
   try {
@@ -370,8 +389,8 @@ PointEnd ParseEnd(const std::string& name) {
 // A physical point's designed target; results written before points recorded one ran the sweep's fixed
 // target, as a fixed target's points still must.
 Target ReadPointTarget(const Reader& j, const SweepParameters& p) {
-  const int length = p.physical ? p.physical->generalized_length : 0;
-  if (!p.physical || (length == 0 && !j.Has("target_coefficients"))) return p.target;
+  const int length = p.target.generalized_length;
+  if (!p.physical || (length == 0 && !j.Has("target_coefficients"))) return p.target.fixed();
   const Reader field = j["target_coefficients"];
   std::vector<double> coefficients;
   for (const Reader& c : field.Items(kMaxMemory + 1)) coefficients.push_back(c.Number());
@@ -473,24 +492,24 @@ std::string_view PointEndName(PointEnd end) {
 
 std::string ResultsJson(const SweepResult& result) {
   PointDistances distances;
-  const DistanceResult& distance = distances.Of(result.parameters.target);
+  // A generalized target's shape has no distance of its own; its points' targets carry theirs.
+  const bool generalized = result.parameters.target.generalized();
+  const DistanceResult* distance = generalized ? nullptr : &distances.Of(result.parameters.target.fixed());
   json shards = json::array();
   for (const Shard& shard : result.shards) shards.push_back(FormatShard(shard));
   json points = json::array();
   for (const PointResult& point : result.points) {
-    const Target& target = TargetOf(result, point);
+    const Target target = TargetOf(result, point);
     points.push_back(
         PointToJson(point, target, result.parameters.physical.has_value(), distances.Of(target)));
   }
-  // A generalized target's shape has no distance of its own; its points' targets carry theirs.
-  const bool generalized = result.parameters.physical && result.parameters.physical->generalized_length > 0;
   const json document = {
       {"format", kResultsFormat},
       {"version", kResultsVersion},
       {"parameters", ParametersToJson(result.parameters)},
       {"shards", shards},
       {"partial", result.partial},
-      {"distance", generalized ? json::array() : DistanceToJson(result.parameters, distance)},
+      {"distance", generalized ? json::array() : DistanceToJson(result.parameters, *distance)},
       {"points", points}};
   return document.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 }
@@ -507,7 +526,7 @@ std::string ResultsCsv(std::span<const SweepResult> results) {
                                        : std::string(SnrDefinitionName(result.parameters.snr_definition));
     const std::string shards = ShardsText(result);
     for (const PointResult& point : result.points) {
-      const Target& target = TargetOf(result, point);
+      const Target target = TargetOf(result, point);
       const DistanceResult& distance = distances.Of(target);
       const Interval interval = point.confidence();
       std::string events;

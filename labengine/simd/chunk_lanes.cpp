@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -216,7 +217,8 @@ void ChunkLanes::RunChain(std::uint64_t seed, std::span<const std::uint64_t> chu
   HWY_DYNAMIC_DISPATCH(RunChain)(p, chain);
 }
 
-void ChunkLanes::Detect(std::span<const std::span<const double>> received) {
+void ChunkLanes::Detect(std::span<const std::span<const double>> received,
+                        std::span<const std::span<const std::uint8_t>> truth) {
   const std::size_t lanes = Lanes();
   if (received.empty() || received.size() > lanes)
     throw InputError("a lane run takes 1 to " + std::to_string(lanes) + " blocks");
@@ -224,12 +226,29 @@ void ChunkLanes::Detect(std::span<const std::span<const double>> received) {
   for (const auto& block : received)
     if (block.size() != steps) throw InputError("the blocks of a lane run differ in length");
   if (steps == 0) throw InputError("a block needs at least one sample");
+  if (!truth.empty() && truth.size() != received.size())
+    throw InputError("a lane run needs the true bits of every block or of none");
+  for (const auto& block : truth)
+    if (block.size() != steps)
+      throw InputError("the true bits of a lane run differ in length from its samples");
   lanes_ = lanes;
   const LanePlan p = Prepare(steps);
   samples_.assign(steps * lanes_, 0.0);
   for (std::size_t j = 0; j < received.size(); ++j)
     for (std::size_t k = 0; k < steps; ++k) samples_[k * lanes_ + j] = received[j][k];
   HWY_DYNAMIC_DISPATCH(RunGiven)(p, samples_.data());
+  if (truth.empty()) return;
+  for (std::size_t j = 0; j < truth.size(); ++j) {
+    std::uint64_t errors = 0;
+    for (std::size_t w = 0; w * 64 < steps; ++w) {
+      std::uint64_t word = 0;
+      const std::size_t end = std::min<std::size_t>(64, steps - w * 64);
+      for (std::size_t b = 0; b < end; ++b) word |= std::uint64_t{truth[j][w * 64 + b] & 1u} << b;
+      truth_[w * lanes_ + j] = word;
+      errors += static_cast<std::uint64_t>(std::popcount(word ^ decided_[w * lanes_ + j]));
+    }
+    errors_[j] = errors;
+  }
 }
 
 }  // namespace vorlund::lab

@@ -32,9 +32,11 @@ class ChunkLanes {
 
   // The detector alone on samples another chain made (the physical channel's): received[j] (equal lengths,
   // at most Lanes() of them) ends in the zero state; the decided data bits of all its samples come back in
-  // the same packed form, and BitErrors counts decided ones. InputError for an empty, over-long or ragged
-  // list.
-  void Detect(std::span<const std::span<const double>> received);
+  // the same packed form. With truth (one block of data bits per received block, as long) the true bits are
+  // packed beside them and BitErrors counts the lane's errors over all its samples; without, it counts
+  // decided ones. InputError for an empty, over-long or ragged list.
+  void Detect(std::span<const std::span<const double>> received,
+              std::span<const std::span<const std::uint8_t>> truth = {});
 
   const Trellis& trellis() const { return trellis_; }
   std::uint64_t BitErrors(std::size_t lane) const { return errors_[lane]; }

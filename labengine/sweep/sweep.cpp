@@ -14,24 +14,18 @@
 #include <thread>
 #include <utility>
 
+#include "labengine/chain/ideal_chain.h"
 #include "labengine/errors.h"
 #include "labengine/model/channel.h"
 #include "labengine/model/noise.h"
 #include "labengine/model/precoder.h"
 #include "labengine/model/snr.h"
-#include "labengine/physical/channel.h"
+#include "labengine/physical/chain.h"
 #include "labengine/random/random.h"
 
 namespace vorlund::lab {
 
 namespace {
-
-// The scratch's trellis, rebuilt when the target or the precoder changes.
-const Trellis& TrellisFor(const Target& target, Precoder precoder, ChunkScratch& scratch) {
-  if (!scratch.trellis || scratch.trellis->precoder() != precoder || scratch.trellis->target() != target)
-    scratch.trellis.emplace(target, precoder);
-  return *scratch.trellis;
-}
 
 // The earliest kKeptExampleEvents of two lists each in start order.
 void KeepEarliest(std::vector<ErrorEvent>& kept, const std::vector<ErrorEvent>& more) {
@@ -102,9 +96,8 @@ class SweepPool {
         points_(PointCount(parameters)) {
     for (std::size_t i = 0; i < points_.size(); ++i) {
       const PlannedPoint plan = PlanOf(parameters, i);
-      points_[i].variant = plan.variant;
-      points_[i].sigma = PointSigma(parameters, plan);
-      if (parameters.physical) points_[i].chain.emplace(PointDesign(parameters, plan), plan.variant);
+      points_[i].detector = plan.variant.detector;
+      points_[i].chain = PointChain(parameters, plan);
       points_[i].next = points_[i].wanted = range.first;
       points_[i].window = 1;  // most low-SNR points need one chunk
       points_[i].done = range.first == range.last;
@@ -144,10 +137,8 @@ class SweepPool {
     return true;
   }
 
-  // Point i's target, from its chain on the physical channel.
-  const Target& PointTarget(std::size_t i) const {
-    return points_[i].chain ? points_[i].chain->detector_target() : parameters_.target;
-  }
+  // What point i's detector runs on.
+  const Target& PointTarget(std::size_t i) const { return points_[i].chain->trellis().target(); }
 
   // Point i needs no more chunks.
   void Finish(std::size_t i) {
@@ -168,12 +159,11 @@ class SweepPool {
 
  private:
   struct Point {
-    Variant variant;
-    double sigma = 0.0;
-    std::optional<PhysicalChain> chain;  // the physical channel's point, or none
-    std::uint64_t next = 0;              // the first chunk no worker has taken
-    std::uint64_t wanted = 0;            // the first chunk not yet summed
-    std::uint64_t window = 0;            // chunks that may be taken past `wanted`
+    DetectorKind detector = DetectorKind::kViterbi;
+    std::unique_ptr<const Chain> chain;
+    std::uint64_t next = 0;    // the first chunk no worker has taken
+    std::uint64_t wanted = 0;  // the first chunk not yet summed
+    std::uint64_t window = 0;  // chunks that may be taken past `wanted`
     bool done = false;
     std::map<std::uint64_t, ReadyChunk> finished;
   };
@@ -200,12 +190,9 @@ class SweepPool {
           point->next = std::min({range_.last, point->next + batch_, point->wanted + point->window});
           batch.resize(point->next - first);
         }
-        // The point's variant, sigma and chain never change, so they are read without the lock.
+        // The point's detector and chain never change, so they are read without the lock.
         const auto started = std::chrono::steady_clock::now();
-        if (point->chain)
-          RunPhysicalChunkBatch(parameters_, *point->chain, first, batch, scratch);
-        else
-          RunChunkBatch(parameters_, point->variant, point->sigma, first, batch, scratch);
+        RunChunkBatch(parameters_, *point->chain, point->detector, first, batch, scratch);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() /
             static_cast<double>(batch.size());
@@ -238,12 +225,23 @@ class SweepPool {
 }  // namespace
 
 void CheckSweepParameters(const SweepParameters& parameters) {
-  (void)MakeTarget(parameters.target.coefficients, parameters.target.name);
+  const TargetChoice& target = parameters.target;
+  if (target.generalized() && !parameters.physical)
+    throw InputError("the generalized target " + target.name +
+                     " is designed by the physical channel's equalizer; the ideal channel needs a fixed one");
+  if (target.generalized_length < 0 || target.generalized_length > kMaxGeneralizedLength ||
+      (target.generalized() && target.generalized_length < kMinGeneralizedLength))
+    throw InputError("a generalized target has 3 to 7 coefficients");
+  if (!target.generalized()) (void)target.fixed();
   if (parameters.snr_db.empty()) throw InputError("the sweep has no SNR values");
-  for (const double snr_db : parameters.snr_db)
-    (void)SigmaFromSnr(snr_db, parameters.snr_definition, parameters.target);
+  for (const double snr_db : parameters.snr_db) {
+    if (parameters.physical)
+      (void)SigmaFromSnrDb(snr_db);
+    else
+      (void)SigmaFromSnr(snr_db, parameters.snr_definition, target.fixed());
+  }
   if (parameters.variants.empty()) throw InputError("the sweep has no detector variants");
-  for (const Variant& variant : parameters.variants) CheckVariant(parameters.target, variant);
+  for (const Variant& variant : parameters.variants) CheckVariant(target, variant);
   if (parameters.min_errors < 1) throw InputError("the error target must be at least 1");
   if (parameters.min_events < 1) throw InputError("the event target must be at least 1");
   if (parameters.max_bits < 1) throw InputError("the bit count must be at least 1");
@@ -266,18 +264,6 @@ void CheckSweepParameters(const SweepParameters& parameters) {
     if (density <= 0.0) throw InputError("a density must be positive");
     CheckDesignParameters(PointDesign(parameters, {parameters.snr_db.front(), density, Variant{}}));
   }
-  // The design has checked a positive generalized length.
-  if (physical.generalized_length < 0) throw InputError("a generalized target has 3 to 7 coefficients");
-  if (physical.generalized_length != 0) {
-    if (parameters.target != GeneralizedTarget(physical.generalized_length))
-      throw InputError("a sweep with a generalized target holds " +
-                       GeneralizedTarget(physical.generalized_length).name + " as its target, not " +
-                       parameters.target.name);
-    for (const Variant& variant : parameters.variants)
-      if (variant.precoder == Precoder::kTarget)
-        throw InputError(
-            "the target precoder needs integer coefficients; a generalized target's are designed");
-  }
 }
 
 std::size_t PointCount(const SweepParameters& parameters) {
@@ -298,34 +284,17 @@ PlannedPoint PlanOf(const SweepParameters& parameters, std::size_t index) {
 
 double PointSigma(const SweepParameters& parameters, const PlannedPoint& point) {
   if (parameters.physical) return ChannelSigma(point.snr_db, point.user_density / parameters.physical->rate);
-  return SigmaFromSnr(point.snr_db, parameters.snr_definition, parameters.target);
+  return SigmaFromSnr(point.snr_db, parameters.snr_definition, parameters.target.fixed());
 }
 
 DesignParameters PointDesign(const SweepParameters& parameters, const PlannedPoint& point) {
   const PhysicalSweep& physical = parameters.physical.value();
-  TargetChoice target{parameters.target.name, {}, physical.generalized_length};
-  if (!target.generalized())
-    target.coefficients.assign(parameters.target.coefficients.begin(), parameters.target.coefficients.end());
   return {.channel = {.density = point.user_density / physical.rate,
                       .jitter = physical.jitter,
                       .head_snr_db = point.snr_db},
           .equalizer_taps = physical.equalizer_taps,
-          .target = std::move(target),
+          .target = parameters.target,
           .delay = std::nullopt};
-}
-
-Target GeneralizedTarget(int length) {
-  std::vector<double> coefficients(static_cast<std::size_t>(std::max(length, 1)), 0.0);
-  coefficients.front() = 1.0;
-  return MakeTarget(std::move(coefficients), "gpr" + std::to_string(length));
-}
-
-Target SweepTarget(const TargetChoice& choice) {
-  return choice.generalized() ? GeneralizedTarget(choice.generalized_length) : ParseTarget(choice.name);
-}
-
-Variant DefaultPhysicalVariant(const TargetChoice& choice) {
-  return {DetectorKind::kViterbi, DefaultPrecoder(SweepTarget(choice), choice.generalized())};
 }
 
 std::uint64_t TotalChunks(const SweepParameters& parameters) {
@@ -338,48 +307,37 @@ std::uint64_t ChunkDataBits(const SweepParameters& parameters, std::uint64_t chu
   return first >= parameters.max_bits ? 0 : std::min(parameters.chunk_bits, parameters.max_bits - first);
 }
 
-ChunkCounts RunChunk(const SweepParameters& parameters, const Variant& variant, double sigma,
+std::unique_ptr<const Chain> PointChain(const SweepParameters& parameters, const PlannedPoint& point) {
+  if (parameters.physical)
+    return std::make_unique<PhysicalChain>(PointDesign(parameters, point), point.variant);
+  return std::make_unique<IdealChain>(Trellis(parameters.target.fixed(), point.variant.precoder),
+                                      PointSigma(parameters, point));
+}
+
+ChunkCounts RunChunk(const SweepParameters& parameters, const Chain& chain, DetectorKind detector,
                      std::uint64_t chunk, ChunkScratch& scratch) {
-  const Trellis& trellis = TrellisFor(parameters.target, variant.precoder, scratch);
   const auto bits = static_cast<std::size_t>(ChunkDataBits(parameters, chunk));
-  const std::size_t length = bits + static_cast<std::size_t>(trellis.memory());
-
-  // Data bits, then a tail that brings the written bits back to zero.
-  scratch.data.resize(length);
-  scratch.written.assign(length, 0);
-  RandomBits(parameters.seed, chunk, 0, std::span(scratch.data).first(bits));
-  Precode(trellis, std::span<const std::uint8_t>(scratch.data).first(bits),
-          std::span(scratch.written).first(bits));
-  Unprecode(trellis, scratch.written, scratch.data);  // the tail's data bits are whatever keeps c at zero
-
-  scratch.received.resize(length);
-  NoiselessSamples(trellis, scratch.written, scratch.received);
-  AddNoise(scratch.received, sigma, parameters.seed, chunk, 0, scratch.received);
-
-  scratch.decided.resize(length);
-  Detect(trellis, variant.detector, scratch.received, Termination::kZeroState, scratch.viterbi,
-         scratch.decided);
-
-  return CountChunk(parameters, trellis.memory(), chunk,
-                    std::span<const std::uint8_t>(scratch.data).first(bits),
-                    std::span<const std::uint8_t>(scratch.decided).first(bits));
+  ChainScratch& s = scratch.chain;
+  chain.Chunk(parameters.seed, chunk, bits, s);
+  s.decided.resize(s.detected.size());
+  Detect(chain.trellis(), detector, s.detected, Termination::kZeroState, s.viterbi, s.decided);
+  return CountChunk(parameters, chain.trellis().memory(), chunk,
+                    std::span<const std::uint8_t>(s.data).first(bits),
+                    std::span<const std::uint8_t>(s.decided).first(bits));
 }
 
 std::size_t ChunkBatchSize() {
   return ChunkLanes::Lanes();
 }
 
-// The Viterbi's chunks of equal length run side by side in the SIMD lanes of ChunkLanes (only the last chunk
-// of max_bits may be shorter); other detectors go chunk by chunk.
-void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, double sigma,
+void RunChunkBatch(const SweepParameters& parameters, const Chain& chain, DetectorKind detector,
                    std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch) {
-  if (variant.detector != DetectorKind::kViterbi || parameters.target.memory() < 1 ||
-      ChunkLanes::Lanes() == 1) {
+  const Trellis& trellis = chain.trellis();
+  if (detector != DetectorKind::kViterbi || trellis.memory() < 1 || ChunkLanes::Lanes() == 1) {
     for (std::size_t i = 0; i < out.size(); ++i)
-      out[i] = RunChunk(parameters, variant, sigma, first_chunk + i, scratch);
+      out[i] = RunChunk(parameters, chain, detector, first_chunk + i, scratch);
     return;
   }
-  const Trellis& trellis = TrellisFor(parameters.target, variant.precoder, scratch);
   if (!scratch.lanes || scratch.lanes->trellis() != trellis) scratch.lanes.emplace(trellis);
   ChunkLanes& lanes = *scratch.lanes;
   std::vector<std::uint64_t> chunks;
@@ -389,59 +347,16 @@ void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, do
     while (chunks.size() < lanes.Lanes() && i + chunks.size() < out.size() &&
            ChunkDataBits(parameters, first_chunk + i + chunks.size()) == bits)
       chunks.push_back(first_chunk + i + chunks.size());
-    lanes.RunChain(parameters.seed, chunks, bits, sigma);
+    chain.RunLanes(parameters.seed, chunks, bits, lanes, scratch.chain);
     for (std::size_t j = 0; j < chunks.size(); ++j) {
       if (lanes.BitErrors(j) == 0) {
         out[i + j] = ChunkCounts{};
         out[i + j].bits = bits;
         continue;
       }
-      out[i + j] = CountLane(parameters, parameters.target.memory(), chunks[j], lanes, j, bits);
+      out[i + j] = CountLane(parameters, trellis.memory(), chunks[j], lanes, j, bits);
     }
     i += chunks.size();
-  }
-}
-
-void RunPhysicalChunkBatch(const SweepParameters& parameters, const PhysicalChain& chain,
-                           std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch) {
-  const Trellis& trellis = chain.detector_trellis();
-  const int memory = trellis.memory();
-  if (memory < 1 || ChunkLanes::Lanes() == 1) {
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      const auto bits = static_cast<std::size_t>(ChunkDataBits(parameters, first_chunk + i));
-      chain.Run(parameters.seed, first_chunk + i, bits, scratch.physical);
-      out[i] = CountChunk(parameters, memory, first_chunk + i,
-                          std::span<const std::uint8_t>(scratch.physical.data).first(bits),
-                          std::span<const std::uint8_t>(scratch.physical.decided).first(bits));
-    }
-    return;
-  }
-  if (!scratch.lanes || scratch.lanes->trellis() != trellis) scratch.lanes.emplace(trellis);
-  ChunkLanes& lanes = *scratch.lanes;
-  scratch.lane_samples.resize(lanes.Lanes());
-  scratch.lane_data.resize(lanes.Lanes());
-  std::vector<std::span<const double>> blocks;
-  for (std::size_t i = 0; i < out.size();) {
-    const auto bits = static_cast<std::size_t>(ChunkDataBits(parameters, first_chunk + i));
-    blocks.clear();
-    while (blocks.size() < lanes.Lanes() && i + blocks.size() < out.size() &&
-           ChunkDataBits(parameters, first_chunk + i + blocks.size()) == bits) {
-      const std::size_t j = blocks.size();
-      chain.Samples(parameters.seed, first_chunk + i + j, bits, scratch.physical);
-      // Swapped, not copied: the chain refills its buffers for the next chunk anyway.
-      std::swap(scratch.lane_samples[j], scratch.physical.detected);
-      std::swap(scratch.lane_data[j], scratch.physical.data);
-      blocks.emplace_back(scratch.lane_samples[j]);
-    }
-    lanes.Detect(blocks);
-    for (std::size_t j = 0; j < blocks.size(); ++j) {
-      scratch.decided.resize(bits);
-      lanes.DecidedBits(j, scratch.decided);
-      out[i + j] =
-          CountChunk(parameters, memory, first_chunk + i + j,
-                     std::span<const std::uint8_t>(scratch.lane_data[j]).first(bits), scratch.decided);
-    }
-    i += blocks.size();
   }
 }
 

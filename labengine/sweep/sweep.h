@@ -2,18 +2,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stop_token>
 #include <vector>
 
+#include "labengine/chain/chain.h"
 #include "labengine/detect/detectors.h"
 #include "labengine/detect/events.h"
 #include "labengine/detect/theory.h"
 #include "labengine/model/snr.h"
 #include "labengine/model/target.h"
 #include "labengine/model/trellis.h"
-#include "labengine/physical/chain.h"
+#include "labengine/physical/design.h"
 #include "labengine/simd/chunk_lanes.h"
 #include "labengine/sweep/shard.h"
 
@@ -38,19 +40,18 @@ inline constexpr std::uint64_t kMaxChunkBits = 1 << 22;  // bounds a thread's Vi
 // On the physical channel (physical set) every SNR is a head SNR (model/snr.h) and each point is also at one
 // user density; the point's equalizer and target are designed for its density and SNR (physical/design.h)
 // and the chunk runs the PhysicalChain with the stream of (seed, chunk index). A fixed target is the same at
-// every point; a generalized one (generalized_length M, the sweep's target GeneralizedTarget(M)) is each
-// point's own: PointDesign's target mapped to bits (physical/symbols.h).
+// every point; a generalized one (gpr M) is each point's own: PointDesign's target mapped to bits
+// (physical/symbols.h).
 struct PhysicalSweep {
   std::vector<double> user_densities;  // the channel runs at Dc = Du / rate
   double rate = 1.0;
   double jitter = 0.0;  // sigma_j / T
   int equalizer_taps = kDefaultEqualizerTaps;
-  int generalized_length = 0;  // gpr M; 0: the sweep's target, fixed
   friend bool operator==(const PhysicalSweep&, const PhysicalSweep&) = default;
 };
 
 struct SweepParameters {
-  Target target = Pr4();
+  TargetChoice target = Pr4();  // generalized on the physical channel only
   std::vector<double> snr_db;
   SnrDefinition snr_definition = SnrDefinition::kUnit;      // the physical channel's SNRs are head SNRs
   std::vector<Variant> variants = std::vector<Variant>(1);  // one default Variant; a braced list trips GCC 12
@@ -79,20 +80,11 @@ double PointSigma(const SweepParameters& parameters, const PlannedPoint& point);
 // The design of a point on the physical channel.
 DesignParameters PointDesign(const SweepParameters& parameters, const PlannedPoint& point);
 
-// What a sweep with a generalized target of length M holds as its target: "gprM", 1 followed by M - 1 zeros,
-// the monic shape the design fills in. Its coefficients are no point's; each point has its own.
-Target GeneralizedTarget(int length);
-
-// What a physical sweep of this choice holds as its target (GeneralizedTarget for a generalized one), and
-// the variant it runs unless told otherwise: the Viterbi with that target's default precoder.
-Target SweepTarget(const TargetChoice& choice);
-Variant DefaultPhysicalVariant(const TargetChoice& choice);
-
 // Throws InputError, before anything runs, for: a target breaking its invariants, no SNRs, an SNR NaN or
 // infinite, no variants, a variant that does not fit the target, min_errors < 1, min_events < 1,
 // max_bits < 1, chunk_bits outside [1, kMaxChunkBits]; on the physical channel also a density, jitter, rate
-// or tap count the design refuses, no densities, a detector other than the Viterbi, and with a generalized
-// target a sweep target other than GeneralizedTarget(M) or the target precoder (which needs integers).
+// or tap count the design refuses, no densities, a detector other than the Viterbi; a generalized target on
+// the ideal channel, or with the target precoder (which needs integers).
 void CheckSweepParameters(const SweepParameters& parameters);
 
 std::uint64_t TotalChunks(const SweepParameters& parameters);  // ceil(max_bits / chunk_bits)
@@ -109,33 +101,26 @@ struct ChunkCounts {
 
 // Per-thread storage reused from chunk to chunk.
 struct ChunkScratch {
-  std::vector<std::uint8_t> data;
-  std::vector<std::uint8_t> written;
-  std::vector<double> received;
-  std::vector<std::uint8_t> decided;
-  ViterbiScratch viterbi;
+  ChainScratch chain;
   std::optional<ChunkLanes> lanes;  // the Viterbi's chunks, one per SIMD lane
-  std::optional<Trellis> trellis;   // of the variant last run
-  PhysicalScratch physical;
-  std::vector<std::vector<double>> lane_samples;  // the physical chain's samples, one block per lane
-  std::vector<std::vector<std::uint8_t>> lane_data;
 };
 
-// The kernel: one chunk of one point, a pure function of its arguments. Parameters are assumed checked.
-ChunkCounts RunChunk(const SweepParameters& parameters, const Variant& variant, double sigma,
+// The chain of a point: the ideal channel at the point's sigma, or the physical one designed for its density
+// and SNR, each through the point's precoder. Parameters are assumed checked.
+std::unique_ptr<const Chain> PointChain(const SweepParameters& parameters, const PlannedPoint& point);
+
+// The kernel: one chunk of one point through its chain and detector, a pure function of its arguments.
+ChunkCounts RunChunk(const SweepParameters& parameters, const Chain& chain, DetectorKind detector,
                      std::uint64_t chunk, ChunkScratch& scratch);
 
 // Chunks a worker takes at a time: one per SIMD lane of ChunkLanes (1 where the machine has no SIMD).
 std::size_t ChunkBatchSize();
 
-// Chunks first_chunk .. first_chunk + out.size() - 1 into out, each exactly what RunChunk gives for it.
-void RunChunkBatch(const SweepParameters& parameters, const Variant& variant, double sigma,
+// Chunks first_chunk .. first_chunk + out.size() - 1 into out, each exactly what RunChunk gives for it: the
+// Viterbi's chunks of equal length side by side in the SIMD lanes (only the last chunk of max_bits may be
+// shorter), other detectors chunk by chunk.
+void RunChunkBatch(const SweepParameters& parameters, const Chain& chain, DetectorKind detector,
                    std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch);
-
-// Chunks of a point on the physical channel, each a pure function of its index: the chain's samples, then
-// the Viterbi across SIMD lanes.
-void RunPhysicalChunkBatch(const SweepParameters& parameters, const PhysicalChain& chain,
-                           std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch);
 
 enum class PointEnd { kErrorTarget, kBitLimit, kCancelled };
 

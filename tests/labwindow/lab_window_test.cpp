@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "labengine/chain/ideal_chain.h"
 #include "labengine/errors.h"
 #include "labengine/pictures/pictures.h"
 #include "labwindow/ber_panel.h"
@@ -144,9 +145,9 @@ TEST(LabControls, DriveTheEnginesParameters) {
     // The pictures are the engine's for exactly these settings.
     EXPECT_EQ(got.snr_definition, expected.snr_definition);
     const lab::ReadbackBlock reference = lab::MakeReadback(
-        lab::Trellis(expected.target, expected.precoder),
-        lab::LabModel::BlockData(expected.run, expected.block_bits),
-        lab::SigmaFromSnr(expected.snr_db, expected.snr_definition, expected.target), expected.seed);
+        lab::IdealChain(lab::Trellis(expected.target, expected.precoder),
+                        lab::SigmaFromSnr(expected.snr_db, expected.snr_definition, expected.target)),
+        lab::LabModel::BlockData(expected.run, expected.block_bits), expected.seed);
     EXPECT_EQ(shown.block.noisy_wave, reference.noisy_wave);
     EXPECT_EQ(shown.block.viterbi_decisions, reference.viterbi_decisions);
     EXPECT_EQ(shown.block.threshold_decisions, reference.threshold_decisions);
@@ -248,15 +249,15 @@ TEST(LabControls, LorentzianChannelRunsTheHeadsChain) {
   channel->setCurrentIndex(channel->findData(static_cast<int>(lab::LabChannel::kLorentzian)));
 
   const lab::LabPictures& shown = ShownPictures(lab);
-  ASSERT_NE(shown.chain, nullptr);
+  ASSERT_TRUE(shown.head_channel());
   const lab::PhysicalChain expected({.channel = {.density = 2.5, .jitter = 0.0, .head_snr_db = 20.0},
                                      .equalizer_taps = lab::kDefaultEqualizerTaps,
                                      .target = lab::ParseTargetChoice("gpr4"),
                                      .delay = std::nullopt},
                                     {lab::DetectorKind::kViterbi, lab::Precoder::kOff});
-  EXPECT_EQ(shown.target(), expected.detector_target());
+  EXPECT_EQ(shown.target(), expected.trellis().target());
   const lab::ReadbackBlock block =
-      lab::MakePhysicalReadback(expected, lab::LabModel::BlockData(1, 40), lab.settings().seed);
+      lab::MakeReadback(expected, lab::LabModel::BlockData(1, 40), lab.settings().seed);
   EXPECT_EQ(shown.block.noisy_samples, block.noisy_samples);
   EXPECT_EQ(shown.head.design.target, expected.design().target) << "the head view shows another design";
   EXPECT_TRUE(shown.block.threshold_decisions.empty());
@@ -270,7 +271,7 @@ TEST(LabControls, LorentzianChannelRunsTheHeadsChain) {
 
   channel->setCurrentIndex(channel->findData(static_cast<int>(lab::LabChannel::kIdeal)));
   const lab::LabPictures& ideal = ShownPictures(lab);
-  EXPECT_EQ(ideal.chain, nullptr);
+  EXPECT_FALSE(ideal.head_channel());
   EXPECT_EQ(ideal.target(), lab::Pr4());
   EXPECT_TRUE(target->isEnabled());
   EXPECT_TRUE(target->currentText().contains(QStringLiteral("PR4"))) << target->currentText().toStdString();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "labengine/chain/ideal_chain.h"
 #include "labengine/lab/lab_model.h"
 #include "labengine/model/sources.h"
 #include "labengine/pictures/eye_density.h"
@@ -76,8 +77,9 @@ TEST_P(LabModelEye, AfterAChangeIsTheEnginesEyeForTheNewSettings) {
   GetParam().change(settings);
   model.setSettings(settings);
   const EyeDiagram engine =
-      MakeEyeDiagram(Trellis(settings.target, settings.precoder),
-                     SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target), settings.seed);
+      MakeEyeDiagram(IdealChain(Trellis(settings.target, settings.precoder),
+                                SigmaFromSnr(settings.snr_db, settings.snr_definition, settings.target)),
+                     settings.seed);
   EyeDensity reference(kEyeColumns, kEyeRows, model.eye().top(), model.eye().bottom());
   reference.add(engine.values, engine.points_per_trace);
   ASSERT_EQ(model.eye().traces(), reference.traces());

@@ -17,7 +17,7 @@ struct Count {
 };
 
 Count Simulate(const PhysicalChain& chain, std::uint64_t chunks, std::size_t bits) {
-  PhysicalScratch scratch;
+  ChainScratch scratch;
   Count count;
   for (std::uint64_t chunk = 0; chunk < chunks; ++chunk) {
     chain.Run(9, chunk, bits, scratch);

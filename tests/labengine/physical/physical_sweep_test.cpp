@@ -6,6 +6,7 @@
 #include <string>
 
 #include "labengine/errors.h"
+#include "labengine/physical/chain.h"
 #include "labengine/physical/design.h"
 #include "labengine/physical/symbols.h"
 #include "labengine/results/results.h"
@@ -27,11 +28,8 @@ SweepParameters PhysicalSweepOf(std::vector<double> densities) {
   p.min_errors = std::numeric_limits<std::uint64_t>::max();  // every chunk runs
   p.max_bits = 20'001;                                       // the last chunk is short
   p.chunk_bits = 2048;
-  p.physical = PhysicalSweep{.user_densities = std::move(densities),
-                             .rate = 1.0,
-                             .jitter = 0.05,
-                             .equalizer_taps = 15,
-                             .generalized_length = 0};
+  p.physical = PhysicalSweep{
+      .user_densities = std::move(densities), .rate = 1.0, .jitter = 0.05, .equalizer_taps = 15};
   return p;
 }
 
@@ -43,9 +41,8 @@ Target DesignedTarget(const SweepParameters& parameters, const PlannedPoint& poi
 
 SweepParameters GeneralizedSweepOf(std::vector<double> densities) {
   SweepParameters p = PhysicalSweepOf(std::move(densities));
-  p.target = GeneralizedTarget(4);
+  p.target = ParseTargetChoice("gpr4");
   p.variants = {{DetectorKind::kViterbi, Precoder::kOff}, {DetectorKind::kViterbi, Precoder::kNrzi}};
-  p.physical->generalized_length = 4;
   return p;
 }
 
@@ -54,7 +51,7 @@ void ExpectTheChainsCounts(const SweepParameters& p, const SweepResult& whole) {
   for (std::size_t i = 0; i < whole.points.size(); ++i) {
     const PlannedPoint plan = PlanOf(p, i);
     const PhysicalChain chain(PointDesign(p, plan), plan.variant);
-    PhysicalScratch scratch;
+    ChainScratch scratch;
     std::uint64_t errors = 0;
     for (std::uint64_t chunk = 0; chunk < TotalChunks(p); ++chunk) {
       const auto bits = static_cast<std::size_t>(ChunkDataBits(p, chunk));
@@ -147,8 +144,7 @@ TEST(PhysicalSweepTest, AGeneralizedTargetBeatsEpr4WhereItsDesignIsBetter) {
   p.max_bits = 400'000;
   p.chunk_bits = 8192;
   const SweepResult epr4 = RunSweep(p);
-  p.target = GeneralizedTarget(4);
-  p.physical->generalized_length = 4;
+  p.target = ParseTargetChoice("gpr4");
   const SweepResult gpr4 = RunSweep(p);
   SCOPED_TRACE(FormatCoefficients(gpr4.points[0].target));
   EXPECT_GT(gpr4.points[0].bit_errors, 300u);
@@ -171,7 +167,11 @@ TEST(PhysicalSweepTest, RefusesWhatThePhysicalChannelCannotRun) {
          p.target = Pr4();
          p.variants = {{DetectorKind::kThreshold, Precoder::kTarget}};
        }},
-      {"holds gpr4 as its target, not EPR4", [](SweepParameters& p) { p.physical->generalized_length = 4; }},
+      {"the ideal channel needs a fixed one",
+       [](SweepParameters& p) {
+         p = GeneralizedSweepOf({2.0});
+         p.physical.reset();
+       }},
       {"the target precoder needs integer coefficients",
        [](SweepParameters& p) {
          p = GeneralizedSweepOf({2.0});
@@ -180,7 +180,7 @@ TEST(PhysicalSweepTest, RefusesWhatThePhysicalChannelCannotRun) {
       {"3 to 7",
        [](SweepParameters& p) {
          p = GeneralizedSweepOf({2.0});
-         p.physical->generalized_length = 8;
+         p.target.generalized_length = 8;
        }},
   };
   for (const Case& c : cases) {
@@ -211,6 +211,12 @@ TEST(PhysicalSweepTest, ReadingChecksEachPointsTarget) {
     std::function<void(json&)> spoil;
     const char* said;
   };
+  // A generalized sweep names its target and leaves the coefficients to its points; older files held 1
+  // followed by zeros there, and still read.
+  EXPECT_EQ(generalized["parameters"]["target"], json({{"name", "gpr4"}}));
+  json older_shape = generalized;
+  older_shape["parameters"]["target"]["coefficients"] = {1, 0, 0, 0};
+  EXPECT_EQ(ReadResults(older_shape.dump()).parameters, ReadResults(generalized.dump()).parameters);
   const Case cases[] = {
       {"missing", generalized, [](json& j) { j["points"][1].erase("target_coefficients"); },
        "points[1].target_coefficients is missing"},
@@ -226,7 +232,9 @@ TEST(PhysicalSweepTest, ReadingChecksEachPointsTarget) {
        [](json& j) {
          j["parameters"]["target"]["coefficients"] = {1, 0, 0, 0, 0};
        },
-       "holds gpr4"},
+       "the shape older files of gpr4 held"},
+      {"another name", generalized, [](json& j) { j["parameters"]["target"]["name"] = "gpr5"; },
+       "is not gpr4, the generalized target of the sweep"},
       {"a fixed target changed", fixed, [](json& j) { j["points"][0]["target_coefficients"][1] = 0.5; },
        "is not the sweep's target"},
   };

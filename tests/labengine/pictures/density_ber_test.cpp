@@ -83,10 +83,9 @@ TEST(DensityBerSweeps, OneCommandLineSweepPerTarget) {
   const std::vector<SweepParameters> sweeps = DensityBerSweeps(parameters);
   ASSERT_EQ(sweeps.size(), 2u);
   const struct {
-    Target target;
+    TargetChoice target;
     Precoder precoder;
-    int generalized_length;
-  } wanted[] = {{Pr4(), Precoder::kTarget, 0}, {GeneralizedTarget(4), Precoder::kOff, 4}};
+  } wanted[] = {{Pr4(), Precoder::kTarget}, {ParseTargetChoice("gpr4"), Precoder::kOff}};
   for (std::size_t t = 0; t < sweeps.size(); ++t) {
     SCOPED_TRACE(t);
     const SweepParameters& s = sweeps[t];
@@ -102,7 +101,6 @@ TEST(DensityBerSweeps, OneCommandLineSweepPerTarget) {
     EXPECT_EQ(s.physical->jitter, 0.03);
     EXPECT_EQ(s.physical->equalizer_taps, 11);
     EXPECT_EQ(s.physical->rate, 1.0);
-    EXPECT_EQ(s.physical->generalized_length, wanted[t].generalized_length);
   }
 }
 

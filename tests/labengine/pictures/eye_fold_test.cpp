@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "labengine/chain/ideal_chain.h"
 #include "labengine/errors.h"
 #include "labengine/model/noise.h"
 #include "labengine/pictures/pictures.h"
@@ -85,11 +86,14 @@ using EyeFolderSameAsPlain = testing::OnEveryTarget<SameAsPlainCase>;
 
 TEST_P(EyeFolderSameAsPlain, EveryCellHoldsThePlainFoldsCount) {
   const SameAsPlainCase& c = the_case();
-  const EyeFolder folder(MakeEyeWave(Trellis(c.target, c.precoder ? Precoder::kTarget : Precoder::kOff), 11,
-                                     c.bits, c.points_per_bit),
-                         c.span_bits);
-  const EyeDiagram eye = MakeEyeDiagram(Trellis(c.target, c.precoder ? Precoder::kTarget : Precoder::kOff),
-                                        SigmaFromSnrDb(c.snr_db), 11, c.bits, c.points_per_bit, c.span_bits);
+  const EyeFolder folder(
+      MakeEyeWave(IdealChain(Trellis(c.target, c.precoder ? Precoder::kTarget : Precoder::kOff), 1.0), 11,
+                  c.bits, c.points_per_bit),
+      c.span_bits);
+  const EyeDiagram eye =
+      MakeEyeDiagram(IdealChain(Trellis(c.target, c.precoder ? Precoder::kTarget : Precoder::kOff),
+                                SigmaFromSnrDb(c.snr_db)),
+                     11, c.bits, c.points_per_bit, c.span_bits);
   ASSERT_EQ(folder.points_per_trace(), eye.points_per_trace);
   ASSERT_EQ(folder.traces(), eye.traces());
 
@@ -116,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Eyes, EyeFolderSameAsPlain,
                          testing::TargetCaseName());
 
 TEST(EyeFolder, NoiselessEyeSitsOnTheLevelsAtTheSamplingInstant) {
-  const EyeWave wave = MakeEyeWave(Trellis(Pr4(), Precoder::kTarget), 5, 1000);
+  const EyeWave wave = MakeEyeWave(IdealChain(Trellis(Pr4(), Precoder::kTarget), 1.0), 5, 1000);
   const EyeFolder folder(wave);
   // Three columns: the instant before, at and after the sample; rows of one unit, centred on the levels.
   Grid grid(3, 5, 2.5, -2.5, folder.points_per_trace());
@@ -162,10 +166,10 @@ INSTANTIATE_TEST_SUITE_P(Eyes, EyeFolderNotFinite, testing::OnEveryTargetWith(::
                          testing::TargetCaseName());
 
 TEST(EyeFolder, RefusesWhatItCannotFold) {
-  const EyeWave wave = MakeEyeWave(Trellis(Pr4(), Precoder::kTarget), 1, 50);
+  const EyeWave wave = MakeEyeWave(IdealChain(Trellis(Pr4(), Precoder::kTarget), 1.0), 1, 50);
   EyeWave uneven = wave;
   uneven.unit_noise.pop_back();
-  const EyeWave short_wave = MakeEyeWave(Trellis(Pr4(), Precoder::kTarget), 1, 2);
+  const EyeWave short_wave = MakeEyeWave(IdealChain(Trellis(Pr4(), Precoder::kTarget), 1.0), 1, 2);
   EXPECT_THROW((void)EyeFolder(wave, 3), InputError);
   EXPECT_THROW((void)EyeFolder(wave, 0), InputError);
   EXPECT_THROW((void)EyeFolder(uneven), InputError);

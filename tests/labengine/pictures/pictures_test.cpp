@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "labengine/chain/ideal_chain.h"
 #include "labengine/errors.h"
 #include "labengine/model/precoder.h"
 #include "labengine/model/snr.h"
@@ -30,7 +31,7 @@ std::vector<std::uint8_t> FirstWindowRun() {
 TEST(ReadbackTest, NoisySamplesAreTheNoisyWaveAtTheInstants) {
   const std::vector<std::uint8_t> data = FirstWindowRun();
   const double sigma = std::pow(10.0, -8.0 / 20.0);
-  const ReadbackBlock block = MakeReadback(kPr4, data, sigma, 5);
+  const ReadbackBlock block = MakeReadback(IdealChain(kPr4, sigma), data, 5);
   ASSERT_EQ(block.clean_wave.size(), (data.size() + 2) * kPointsPerBit);
   ASSERT_EQ(block.noisy_wave.size(), block.clean_wave.size());
   EXPECT_EQ(block.clean_samples, testing::CleanSamples(kPr4, data));
@@ -54,7 +55,7 @@ TEST(ReadbackTest, NoisySamplesAreTheNoisyWaveAtTheInstants) {
 // tail's samples): sum_k r_k sinc(tau - k), here summed term by term with a sine each.
 TEST(ReadbackTest, NoisyWaveIsTheSincInterpolationOfTheNoisySamples) {
   const std::vector<std::uint8_t> data = FirstWindowRun();
-  const ReadbackBlock block = MakeReadback(kPr4, data, SigmaFromSnrDb(6.0), 3);
+  const ReadbackBlock block = MakeReadback(IdealChain(kPr4, SigmaFromSnrDb(6.0)), data, 3);
   const auto sinc = [](double x) {
     return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
   };
@@ -107,7 +108,7 @@ TEST(ReadbackTest, QuietChannelDecodesTheData) {
   targets.push_back(MakeTarget({1, -0.09, -0.68}));
   for (const Target& target : targets) {
     SCOPED_TRACE(target.name);
-    const ReadbackBlock block = MakeReadback(Trellis(target, Precoder::kNrzi), data, 0.01, 1);
+    const ReadbackBlock block = MakeReadback(IdealChain(Trellis(target, Precoder::kNrzi), 0.01), data, 1);
     EXPECT_EQ(block.viterbi_decisions, data);
     const bool slicer = target == Dicode();  // nrzi is dicode's own precoder, not PR4's
     EXPECT_EQ(block.threshold_decisions.empty(), !slicer);
@@ -119,22 +120,20 @@ TEST(ReadbackTest, QuietChannelDecodesTheData) {
 
 TEST(ReadbackTest, RefusesWhatItCannotShow) {
   const std::vector<std::uint8_t> long_block(kMaxTrellisBits + 1, 0);
-  EXPECT_THROW((void)MakeReadback(kPr4, long_block, 0.3, 1), InputError);
+  EXPECT_THROW((void)MakeReadback(IdealChain(kPr4, 0.3), long_block, 1), InputError);
   const std::vector<std::uint8_t> data(8, 1);
-  EXPECT_THROW((void)MakeReadback(kPr4, data, std::nan(""), 1), InputError);
-  EXPECT_THROW((void)MakeReadback(kPr4, data, 0.0, 1), InputError);
+  EXPECT_THROW((void)MakeReadback(IdealChain(kPr4, std::nan("")), data, 1), InputError);
+  EXPECT_THROW((void)MakeReadback(IdealChain(kPr4, 0.0), data, 1), InputError);
 }
 
 // The lab's block on the Lorentzian channel: the chain's design at density 2 with jitter.
 PhysicalChain LabChain(const std::string& target, double head_snr_db) {
   const TargetChoice choice = ParseTargetChoice(target);
-  const Target shape =
-      choice.generalized() ? GeneralizedTarget(choice.generalized_length) : ParseTarget(target);
   return PhysicalChain({.channel = {.density = 2.0, .jitter = 0.04, .head_snr_db = head_snr_db},
                         .equalizer_taps = 21,
                         .target = choice,
                         .delay = std::nullopt},
-                       {DetectorKind::kViterbi, DefaultPrecoder(shape, choice.generalized())});
+                       DefaultVariant(choice));
 }
 
 TEST(PhysicalReadbackTest, GivenBitsGoThroughTheChainAsTheSweepsBitsDo) {
@@ -144,35 +143,35 @@ TEST(PhysicalReadbackTest, GivenBitsGoThroughTheChainAsTheSweepsBitsDo) {
     const PhysicalChain chain = LabChain(target, 20.0);
     std::vector<std::uint8_t> data(300);
     RandomBits(7, 0, 0, data);
-    PhysicalScratch scratch;
-    chain.Samples(7, 0, data.size(), scratch);
-    const PhysicalChain::Block block = chain.Through(data, 7);
+    ChainScratch scratch;
+    chain.Chunk(7, 0, data.size(), scratch);
+    const ChainBlock block = chain.Through(data, 7);
     EXPECT_EQ(block.noisy, scratch.detected);
     EXPECT_EQ(block.written.size(), scratch.detected.size());
   }
 }
 
-TEST(PhysicalReadbackTest, DetectorSigmaIsTheSpreadThatNoiseAndJitterAdd) {
+TEST(PhysicalReadbackTest, NoiseSigmaIsTheSpreadThatNoiseAndJitterAdd) {
   // The design's noise and jitter MSE against the simulated samples' (noisy - clean) over 20,000 bits:
   // the equalized noise is coloured, so the band is wider than sqrt(2 / n) of independent samples.
   const PhysicalChain chain = LabChain("epr4", 18.0);
   std::vector<std::uint8_t> data(20'000);
   RandomBits(3, 0, 0, data);
-  const PhysicalChain::Block block = chain.Through(data, 3);
+  const ChainBlock block = chain.Through(data, 3);
   double squares = 0.0;
   for (std::size_t k = 0; k < data.size(); ++k) squares += std::pow(block.noisy[k] - block.clean[k], 2);
-  const double sigma = DetectorSigma(chain);
+  const double sigma = chain.noise_sigma();
   EXPECT_NEAR(std::sqrt(squares / static_cast<double>(data.size())), sigma, 0.04 * sigma);
 }
 
 TEST(PhysicalReadbackTest, BlockAndEyeShowTheChainsSamples) {
   const PhysicalChain chain = LabChain("gpr4", 30.0);
   const std::vector<std::uint8_t> data = FirstWindowRun();
-  const ReadbackBlock block = MakePhysicalReadback(chain, data, 5);
-  const PhysicalChain::Block through = chain.Through(data, 5);
+  const ReadbackBlock block = MakeReadback(chain, data, 5);
+  const ChainBlock through = chain.Through(data, 5);
   EXPECT_EQ(block.viterbi_decisions, data);  // 30 dB at density 2: no error in 40 bits
   EXPECT_TRUE(block.threshold_decisions.empty());
-  EXPECT_EQ(block.sigma, DetectorSigma(chain));
+  EXPECT_EQ(block.sigma, chain.noise_sigma());
   ASSERT_EQ(block.noisy_wave.size(), through.noisy.size() * kPointsPerBit);
   for (std::size_t k = 0; k < data.size(); ++k) {
     EXPECT_EQ(block.noisy_samples[k], block.noisy_wave[k * kPointsPerBit]);
@@ -180,18 +179,18 @@ TEST(PhysicalReadbackTest, BlockAndEyeShowTheChainsSamples) {
     EXPECT_EQ(block.clean_samples[k], through.clean[k]);
   }
 
-  // A fold at DetectorSigma puts the eye's traces through the chain's noisy samples.
-  const EyeWave wave = MakePhysicalEyeWave(chain, 5, 400);
+  // A fold at the chain's sigma puts the eye's traces through the chain's noisy samples.
+  const EyeWave wave = MakeEyeWave(chain, 5, 400);
   std::vector<std::uint8_t> eye_bits(400);
   RandomBits(5, 0, 0, eye_bits);
-  const PhysicalChain::Block eye_through = chain.Through(eye_bits, 5);
+  const ChainBlock eye_through = chain.Through(eye_bits, 5);
   for (std::size_t k = 0; k < eye_bits.size(); k += 37)
     EXPECT_NEAR(wave.clean[k * kPointsPerBit] + block.sigma * wave.unit_noise[k * kPointsPerBit],
                 eye_through.noisy[k], 1e-12);
 }
 
 TEST(EyeDiagramTest, TracesCrossTheSampleLevelsAtTheCentre) {
-  const EyeDiagram eye = MakeEyeDiagram(kPr4, 1e-3, 3, 2000);
+  const EyeDiagram eye = MakeEyeDiagram(IdealChain(kPr4, 1e-3), 3, 2000);
   ASSERT_EQ(eye.points_per_trace, 21);
   EXPECT_EQ(eye.traces(), 2000u - 2u);
   std::set<long> centre_levels;
@@ -199,15 +198,15 @@ TEST(EyeDiagramTest, TracesCrossTheSampleLevelsAtTheCentre) {
     centre_levels.insert(std::lround(eye.values[t * 21 + 10] * 10.0));
   // A near-noiseless PR4 eye: at the sampling instant every trace sits on -1, 0 or +1.
   EXPECT_EQ(centre_levels, (std::set<long>{-10, 0, 10}));
-  EXPECT_THROW((void)MakeEyeDiagram(kPr4, 0.3, 3, 2), InputError);
-  EXPECT_THROW((void)MakeEyeDiagram(kPr4, 0.3, 3, 100, 10, 3), InputError);
+  EXPECT_THROW((void)MakeEyeDiagram(IdealChain(kPr4, 0.3), 3, 2), InputError);
+  EXPECT_THROW((void)MakeEyeDiagram(IdealChain(kPr4, 0.3), 3, 100, 10, 3), InputError);
 }
 
 // Trace k runs from tau = k - 1 to k + 1; with the noise negligible it follows the block's exact waveform
 // (the eye's sinc sum is cut 128 bits out, which a target with a null at DC hardly notices).
 TEST(EyeDiagramTest, TracesFollowTheWaveform) {
   constexpr std::size_t kEyeBits = 600;
-  const EyeDiagram eye = MakeEyeDiagram(kPr4, 1e-15, 4, kEyeBits);
+  const EyeDiagram eye = MakeEyeDiagram(IdealChain(kPr4, 1e-15), 4, kEyeBits);
   std::vector<std::uint8_t> data(kEyeBits);
   RandomBits(4, 0, 0, data);
   const std::vector<double> wave = ReadbackWaveform(kPr4, WrittenBits(kPr4, data));

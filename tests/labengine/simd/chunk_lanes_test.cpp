@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "labengine/chain/ideal_chain.h"
 #include "labengine/detect/detectors.h"
 #include "labengine/errors.h"
 #include "labengine/model/channel.h"
@@ -76,6 +77,7 @@ TEST_P(ChunkLanesAgainstScalar, DecisionsAndCountsAreTheScalarChains) {
   parameters.chunk_bits = c.data_bits;
   parameters.max_bits = 1000 * c.data_bits;
   const Variant variant{DetectorKind::kViterbi, c.precoder};
+  const IdealChain chain(trellis, sigma);
   ChunkScratch scratch;
   std::uint64_t errors = 0;
   for (std::size_t first = 0; first < kChunks; first += ChunkLanes::Lanes()) {
@@ -92,7 +94,8 @@ TEST_P(ChunkLanesAgainstScalar, DecisionsAndCountsAreTheScalarChains) {
         differing += lanes.TrueBit(j, k) != (scalar.data[k] != 0);
       }
       EXPECT_EQ(differing, 0u);
-      EXPECT_EQ(lanes.BitErrors(j), RunChunk(parameters, variant, sigma, chunks[j], scratch).bit_errors);
+      EXPECT_EQ(lanes.BitErrors(j),
+                RunChunk(parameters, chain, variant.detector, chunks[j], scratch).bit_errors);
       errors += lanes.BitErrors(j);
     }
   }
@@ -169,16 +172,16 @@ TEST_P(BatchAgainstRunChunk, EqualsRunChunkChunkByChunk) {
   parameters.chunk_bits = 1000;
   const std::size_t at_once = ChunkBatchSize();
   parameters.max_bits = parameters.chunk_bits * (2 * at_once - 1) + 333;
-  const double sigma = SigmaFromSnrDb(5.0);
+  const IdealChain chain(Trellis(parameters.target.fixed(), variant.precoder), SigmaFromSnrDb(5.0));
   ChunkScratch scratch;
   ChunkScratch scalar_scratch;
   std::uint64_t errors = 0;
   for (std::uint64_t first = 0; first < TotalChunks(parameters); first += at_once) {
     std::vector<ChunkCounts> counts(std::min<std::uint64_t>(at_once, TotalChunks(parameters) - first));
-    RunChunkBatch(parameters, variant, sigma, first, counts, scratch);
+    RunChunkBatch(parameters, chain, variant.detector, first, counts, scratch);
     for (std::size_t i = 0; i < counts.size(); ++i) {
       SCOPED_TRACE("chunk " + std::to_string(first + i));
-      const ChunkCounts expected = RunChunk(parameters, variant, sigma, first + i, scalar_scratch);
+      const ChunkCounts expected = RunChunk(parameters, chain, variant.detector, first + i, scalar_scratch);
       EXPECT_EQ(counts[i].bits, expected.bits);
       EXPECT_EQ(counts[i].bit_errors, expected.bit_errors);
       EXPECT_EQ(counts[i].histogram, expected.histogram);
@@ -210,10 +213,10 @@ TEST(ChunkLanes, TakeTheWidthOfTheCodeThatRuns) {
   parameters.seed = 1;
   parameters.chunk_bits = 500;
   ChunkScratch scratch;
+  const IdealChain chain(Trellis(Pr4(), Precoder::kTarget), sigma);
   for (std::size_t j = 0; j < chunks.size(); ++j)
     EXPECT_EQ(lanes.BitErrors(j),
-              RunChunk(parameters, {DetectorKind::kViterbi, Precoder::kTarget}, sigma, chunks[j], scratch)
-                  .bit_errors)
+              RunChunk(parameters, chain, DetectorKind::kViterbi, chunks[j], scratch).bit_errors)
         << "lane " << j;
 }
 
