@@ -349,9 +349,10 @@ void BerPanel::startSweep() {
   std::vector<lab::Target> targets;
   std::vector<lab::Variant> all_variants;
   for (std::size_t t = 0; t < sweeps.size(); ++t) {
-    targets.push_back(sweeps[t].target);
+    // The panel's sweeps run on the ideal channel, whose targets are fixed.
+    targets.push_back(sweeps[t].target.fixed());
     for (const lab::Variant& variant : sweeps[t].variants) {
-      chart_.series.push_back(BerSeries{sweeps[t].target, t, variant, {}});
+      chart_.series.push_back(BerSeries{targets.back(), t, variant, {}});
       if (std::find(all_variants.begin(), all_variants.end(), variant) == all_variants.end())
         all_variants.push_back(variant);
     }
