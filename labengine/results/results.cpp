@@ -308,7 +308,8 @@ TargetChoice ReadTarget(const Reader& j, int generalized_length) {
       std::vector<double> held(static_cast<std::size_t>(generalized_length), 0.0);
       held.front() = 1.0;
       if (shape != held)
-        field["coefficients"].Fail("is not 1 followed by zeros, the shape older files of " + expected + " held");
+        field["coefficients"].Fail("is not 1 followed by zeros, the shape older files of " + expected +
+                                   " held");
     }
     return {name, {}, generalized_length};
   }
@@ -468,7 +469,7 @@ PointResult ReadPoint(const Reader& j, const SweepParameters& p, std::size_t ind
           : point.bit_errors * p.chunk_bits;
   point.event_error_squares = j["event_error_squares"].Count(most_squares);
   if (point.event_error_squares < point.bit_errors) j["event_error_squares"].Fail("is less than bit_errors");
-  if (point.end == PointEnd::kErrorTarget && !point.ReachedTargets(p))
+  if (point.end == PointEnd::kErrorTarget && !SweepStopRule(p, span.chunks).ReachedTargets(point))
     j["end"].Fail("says the error targets were reached with fewer errors or events");
 
   for (const Reader& example : j["examples"].Items(static_cast<std::size_t>(kKeptExampleEvents))) {
@@ -651,7 +652,7 @@ void ResultsMerge::Add(const std::string& name, const SweepResult& part) {
       sum_.points[i].target = piece.target;
     else if (piece.target != sum_.points[i].target)
       fail("point " + std::to_string(i + 1) + "'s target differs from " + first_name_ + "'s");
-    AddPoint(sum_.points[i], piece);
+    sum_.points[i] += piece;
     ++holders_[i];
     if (piece.end == PointEnd::kErrorTarget) reached_[i] = true;
     if (piece.end == PointEnd::kCancelled) sum_.points[i].end = PointEnd::kCancelled;

@@ -13,15 +13,9 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The chunks a started, unfinished point is projected to need in all. A zero count is taken as one: the
-// point has seen at most about that many, so it needs at least that long.
+// The chunks a started, unfinished point is projected to need in all.
 double StartedNeed(const SweepProgress& progress, const PointProgress& point) {
-  const auto chunks = static_cast<double>(point.chunks);
-  const double per_error = static_cast<double>(progress.min_errors) /
-                           static_cast<double>(std::max<std::uint64_t>(point.bit_errors, 1));
-  const double per_event = static_cast<double>(progress.min_events) /
-                           static_cast<double>(std::max<std::uint64_t>(point.events, 1));
-  return chunks * std::max(per_error, per_event);
+  return progress.stop.ProjectedChunks(point.chunks, point.bit_errors, point.events);
 }
 
 }  // namespace
@@ -48,7 +42,7 @@ SweepEstimate TimeLeft::Update(const SweepProgress& progress) {
   const double mean_cost = chunks_done > 0 ? busy_done / static_cast<double>(chunks_done) : 0.0;
 
   // In the plan's order, so a point not started can lean on the points below it in SNR.
-  const auto most = static_cast<double>(progress.point_chunks);
+  const auto most = static_cast<double>(progress.stop.most_chunks);
   const std::size_t stride = std::max<std::size_t>(progress.snr_stride, 1);
   std::vector<double> need(count), cost(count);
   double busy_left = 0.0;

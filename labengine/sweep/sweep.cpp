@@ -27,15 +27,6 @@ namespace vorlund::lab {
 
 namespace {
 
-// The earliest kKeptExampleEvents of two lists each in start order.
-void KeepEarliest(std::vector<ErrorEvent>& kept, const std::vector<ErrorEvent>& more) {
-  std::vector<ErrorEvent> merged;
-  std::merge(kept.begin(), kept.end(), more.begin(), more.end(), std::back_inserter(merged),
-             [](const ErrorEvent& a, const ErrorEvent& b) { return a.start < b.start; });
-  if (merged.size() > static_cast<std::size_t>(kKeptExampleEvents)) merged.resize(kKeptExampleEvents);
-  kept = std::move(merged);
-}
-
 // Bit errors, events and examples of a chunk's decided data bits against the truth, given as bytes or as
 // a lane of ChunkLanes (counted without unpacking).
 template <class Bits>
@@ -43,6 +34,7 @@ ChunkCounts CountChunk(const SweepParameters& parameters, int memory, std::uint6
                        const Bits& truth, const Bits& decided) {
   ChunkCounts counts;
   counts.bits = bits;
+  counts.chunks = 1;
   const ErrorTally tally = CountErrorEvents(truth, decided, memory, chunk * parameters.chunk_bits,
                                             counts.histogram, counts.examples, kKeptExampleEvents);
   counts.bit_errors = tally.bit_errors;
@@ -60,19 +52,6 @@ ChunkCounts CountLane(const SweepParameters& parameters, int memory, std::uint64
   return CountChunk(parameters, memory, chunk, bits,
                     PackedBits{lanes.TrueWords().subspan(lane), lanes.Lanes(), bits},
                     PackedBits{lanes.DecidedWords().subspan(lane), lanes.Lanes(), bits});
-}
-
-// Chunks come in index order, so the earliest examples are the first ones.
-void AddChunk(PointResult& point, const ChunkCounts& counts) {
-  point.bits += counts.bits;
-  point.bit_errors += counts.bit_errors;
-  point.event_error_squares += counts.event_error_squares;
-  ++point.chunks;
-  point.histogram.Merge(counts.histogram);
-  for (const ErrorEvent& event : counts.examples) {
-    if (point.examples.size() == static_cast<std::size_t>(kKeptExampleEvents)) break;
-    point.examples.push_back(event);
-  }
 }
 
 // A chunk's counts and the worker time it took, its share of its batch's.
@@ -326,6 +305,11 @@ ChunkCounts RunChunk(const SweepParameters& parameters, const Chain& chain, Dete
                     std::span<const std::uint8_t>(s.decided).first(bits));
 }
 
+StopRule SweepStopRule(const SweepParameters& parameters, std::uint64_t range_chunks) {
+  return {
+      .min_errors = parameters.min_errors, .min_events = parameters.min_events, .most_chunks = range_chunks};
+}
+
 std::size_t ChunkBatchSize() {
   return ChunkLanes::Lanes();
 }
@@ -352,6 +336,7 @@ void RunChunkBatch(const SweepParameters& parameters, const Chain& chain, Detect
       if (lanes.BitErrors(j) == 0) {
         out[i + j] = ChunkCounts{};
         out[i + j].bits = bits;
+        out[i + j].chunks = 1;
         continue;
       }
       out[i + j] = CountLane(parameters, trellis.memory(), chunks[j], lanes, j, bits);
@@ -389,9 +374,7 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
   SweepProgress progress;
   progress.points_total = PointCount(parameters);
   progress.chunks_total = progress.points_total * (range.last - range.first);
-  progress.min_errors = parameters.min_errors;
-  progress.min_events = parameters.min_events;
-  progress.point_chunks = range.last - range.first;
+  progress.stop = SweepStopRule(parameters, range.last - range.first);
   progress.snr_stride = progress.points_total / parameters.snr_db.size();
   progress.points.resize(progress.points_total);
 
@@ -427,8 +410,9 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
   };
   SweepPool pool(parameters, range, threads);
   for (std::size_t i = 0; i < points.size(); ++i) points[i].target = pool.PointTarget(i);
+  // An empty range leaves nothing to run.
   for (std::size_t i = 0; i < points.size(); ++i)
-    if (range_chunks == 0) finish(i, PointEnd::kBitLimit);
+    if (const std::optional<PointEnd> end = progress.stop.End(points[i])) finish(i, *end);
   std::vector<std::vector<ReadyChunk>> ready;
   while (reported < points.size()) {
     while (reported < points.size() && done[reported]) {
@@ -441,17 +425,14 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
     for (std::size_t i = 0; i < points.size(); ++i) {
       for (const ReadyChunk& chunk : ready[i]) {
         if (done[i]) break;
-        AddChunk(points[i], chunk.counts);
+        points[i] += chunk.counts;
         ++progress.chunks_done;
         PointProgress& seen = progress.points[i];
         seen.chunks = points[i].chunks;
         seen.bit_errors = points[i].bit_errors;
         seen.events = points[i].events();
         seen.busy_seconds += chunk.seconds;
-        if (points[i].ReachedTargets(parameters))
-          finish(i, PointEnd::kErrorTarget);
-        else if (points[i].chunks == range_chunks)
-          finish(i, PointEnd::kBitLimit);
+        if (const std::optional<PointEnd> end = progress.stop.End(points[i])) finish(i, *end);
       }
       if (done[i] && !ready[i].empty()) pool.Finish(i);
     }
@@ -470,15 +451,6 @@ SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard, cons
   }
   result.points = std::move(points);
   return result;
-}
-
-void AddPoint(PointResult& sum, const PointResult& piece) {
-  sum.bits += piece.bits;
-  sum.bit_errors += piece.bit_errors;
-  sum.event_error_squares += piece.event_error_squares;
-  sum.chunks += piece.chunks;
-  sum.histogram.Merge(piece.histogram);
-  KeepEarliest(sum.examples, piece.examples);
 }
 
 }  // namespace vorlund::lab

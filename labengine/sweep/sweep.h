@@ -18,6 +18,7 @@
 #include "labengine/physical/design.h"
 #include "labengine/simd/chunk_lanes.h"
 #include "labengine/sweep/shard.h"
+#include "labengine/sweep/tally.h"
 
 namespace vorlund::lab {
 
@@ -90,14 +91,11 @@ void CheckSweepParameters(const SweepParameters& parameters);
 std::uint64_t TotalChunks(const SweepParameters& parameters);  // ceil(max_bits / chunk_bits)
 std::uint64_t ChunkDataBits(const SweepParameters& parameters, std::uint64_t chunk);  // counted bits of it
 
-// What one chunk yields.
-struct ChunkCounts {
-  std::uint64_t bits = 0;
-  std::uint64_t bit_errors = 0;
-  std::uint64_t event_error_squares = 0;  // sum over its events of (bit errors in the event)^2
-  EventHistogram histogram;
-  std::vector<ErrorEvent> examples;  // its first kKeptExampleEvents events, starts in sweep-wide bits
-};
+// What one chunk yields: a tally of one chunk.
+using ChunkCounts = PointTally;
+
+// The sweep's stop rule for a point of a shard whose range holds range_chunks chunks.
+StopRule SweepStopRule(const SweepParameters& parameters, std::uint64_t range_chunks);
 
 // Per-thread storage reused from chunk to chunk.
 struct ChunkScratch {
@@ -122,32 +120,20 @@ std::size_t ChunkBatchSize();
 void RunChunkBatch(const SweepParameters& parameters, const Chain& chain, DetectorKind detector,
                    std::uint64_t first_chunk, std::span<ChunkCounts> out, ChunkScratch& scratch);
 
-enum class PointEnd { kErrorTarget, kBitLimit, kCancelled };
-
-struct PointResult {
+// A point's tally and what it was: its SNR, density, variant and the target its detector ran on.
+struct PointResult : PointTally {
   double snr_db = 0.0;
   double sigma = 0.0;         // PointSigma
   double user_density = 0.0;  // physical channel only
   Variant variant;
   Target target;  // what its Viterbi ran on: the sweep's, or the point's own design
-  std::uint64_t bits = 0;
-  std::uint64_t bit_errors = 0;
-  std::uint64_t event_error_squares = 0;  // sum over its events of (bit errors in the event)^2
-  std::uint64_t chunks = 0;               // chunks summed: a prefix of this shard's range
   PointEnd end = PointEnd::kBitLimit;
-  EventHistogram histogram;
-  std::vector<ErrorEvent> examples;  // the earliest kKeptExampleEvents events
 
   bool partial() const { return end == PointEnd::kCancelled; }
-  std::uint64_t events() const { return histogram.events; }
   double ber() const;               // bit_errors / bits, 0 when no bits
   double errors_per_event() const;  // bit_errors / events, 0 when no events
   // 95 %, EventClopperPearson (kEventIntervalMethod); [0, 1] when no bits.
   Interval confidence() const;
-  // Its error targets were reached: the sweep's min_errors bit errors and min_events events.
-  bool ReachedTargets(const SweepParameters& parameters) const {
-    return bit_errors >= parameters.min_errors && events() >= parameters.min_events;
-  }
 };
 
 struct SweepResult {
@@ -172,9 +158,7 @@ struct SweepProgress {
   std::uint64_t chunks_total = 0;  // upper bound: points stopping at their error target need fewer
   std::size_t points_done = 0;
   std::size_t points_total = 0;
-  std::uint64_t min_errors = 1;  // the sweep's error targets
-  std::uint64_t min_events = 1;
-  std::uint64_t point_chunks = 0;     // the chunks a point runs at most
+  StopRule stop;                      // when each point is done
   std::size_t snr_stride = 1;         // points i and i + snr_stride differ only in their SNR, the next one up
   std::vector<PointProgress> points;  // in the plan's order
 };
@@ -198,9 +182,5 @@ struct SweepControl {
 // count outside [0, kMaxThreads]) before anything runs.
 SweepResult RunSweep(const SweepParameters& parameters, const Shard& shard = {},
                      const SweepControl& control = {});
-
-// Adds a shard's counts of a point to `sum` (bits, errors, chunks, histogram, the earliest examples); the
-// end is the caller's to decide.
-void AddPoint(PointResult& sum, const PointResult& piece);
 
 }  // namespace vorlund::lab

@@ -37,9 +37,7 @@ std::vector<Report> MadeSweep(const std::vector<MadePoint>& made, std::size_t sn
                               double first_chunk_seconds) {
   SweepProgress progress;
   progress.points_total = made.size();
-  progress.min_errors = kMinErrors;
-  progress.min_events = 1;
-  progress.point_chunks = kPointChunks;
+  progress.stop = {.min_errors = kMinErrors, .min_events = 1, .most_chunks = kPointChunks};
   progress.snr_stride = snr_stride;
   progress.points.resize(made.size());
   std::vector<Report> reports;
@@ -120,7 +118,7 @@ TEST(TimeLeftTest, UnknownUntilAChunkIsSummed) {
   TimeLeft estimate([&now] { return now; });
   SweepProgress progress;
   progress.points_total = 2;
-  progress.point_chunks = 10;
+  progress.stop.most_chunks = 10;
   progress.points.resize(2);
   now = 5.0;
   const SweepEstimate seen = estimate.Update(progress);
