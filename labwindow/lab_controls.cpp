@@ -72,11 +72,12 @@ QLabel* MessageLabel(QWidget* parent, const QString& name, int lines) {
 }
 
 // The head's boxes, their accessible names starting with `prefix`; the LMS step's only with `with_lms_step`.
+// Read through a structured binding, which cppcheck does not see.
 struct HeadBoxes {
-  QDoubleSpinBox* density;
-  QDoubleSpinBox* jitter;
-  QSpinBox* taps;
-  QDoubleSpinBox* lms_step;
+  QDoubleSpinBox* density;   // cppcheck-suppress unusedStructMember
+  QDoubleSpinBox* jitter;    // cppcheck-suppress unusedStructMember
+  QSpinBox* taps;            // cppcheck-suppress unusedStructMember
+  QDoubleSpinBox* lms_step;  // cppcheck-suppress unusedStructMember
 };
 
 HeadBoxes MakeHeadBoxes(QWidget* page, const QString& prefix, bool with_lms_step) {

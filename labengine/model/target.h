@@ -56,6 +56,7 @@ struct TargetChoice {
   int generalized_length = 0;        // M for a generalized target, 0 for a fixed one
 
   TargetChoice() = default;
+  // cppcheck-suppress noExplicitConstructor ; a fixed target is a choice
   TargetChoice(const Target& fixed);  // NOLINT(google-explicit-constructor): a fixed target is a choice
   TargetChoice(std::string name, std::vector<double> coefficients, int generalized_length);
 
